@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package Kelvane needs to build, run, test and benchmark.
+# Safe to run again: packages already present are left as they are.
+set -euo pipefail
+
+packages=(
+    # build, tests, benchmarks
+    cmake ninja-build g++ pkg-config clang-format libgtest-dev libbenchmark-dev
+    # forms toolkit
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+    # decoding and encoding
+    libavformat-dev libavcodec-dev libswresample-dev libavutil-dev ffmpeg
+    # MIDI
+    libfluidsynth-dev timgm6mb-soundfont
+    # devices, spectrum, CD, pitch, mixer
+    libsdl2-dev libkissfft-dev libcdio-dev libcdio-paranoia-dev libsoundtouch-dev libasound2-dev
+    # readout font
+    fonts-dseg
+    # asset scripts, the window smoke test and screenshots
+    sox libsox-fmt-all espeak-ng xvfb xauth x11-utils imagemagick
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+    echo "setup: every package is installed"
+    exit 0
+fi
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
