@@ -1,0 +1,145 @@
+// The audio engine: every sound the program makes goes through one Engine and its one output
+// device. Voices (the media players, the decks, the CD) decode on worker threads into lock-free
+// ring buffers; the audio callback only mixes what is ready. The same mixing code runs without a
+// device through render(), for tests and benchmarks.
+//
+// Threads: every member below is called from the UI thread (or a test's thread) unless it says
+// otherwise. Nothing here blocks on the audio thread, and the audio thread never waits for the UI.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace kelvane::audio {
+
+inline constexpr int kSampleRate = 44100;
+inline constexpr int kChannels = 2;
+inline constexpr int kPeriodFrames = 256;    // output period: 256 frames, about 5.8 ms
+inline constexpr int kSpectrumFrames = 512;  // frames kept by each voice's spectrum tap
+
+// What a voice is doing, as the UI sees it.
+enum class VoiceState {
+    Empty,   // nothing opened yet
+    Playing, // sounding (or waiting for its first decoded frames)
+    Paused,  // holds its position
+    Stopped, // stopped by a command; position back at 0
+    Ended,   // played to its end (not looping), or the file could not be played
+};
+
+// One stream of sound: a file decoded by FFmpeg (mp3, wav, wma, ogg, flac, ...) or rendered by
+// FluidSynth (.mid, .midi), with its own volume, pan, loop and position.
+class Voice {
+public:
+    virtual ~Voice() = default;
+
+    // Opens a file and starts decoding it from the start, paused (play() starts it). Returns false,
+    // with the reason in error, when the file cannot be played (missing, not audio, corrupt); the
+    // voice is then Ended with duration 0. Opening closes what was open before.
+    virtual bool open(const QString& path, QString* error = nullptr) = 0;
+    virtual void close() = 0;
+    virtual QString path() const = 0;
+
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual void stop() = 0; // back to the start, Stopped
+    virtual VoiceState state() const = 0;
+
+    virtual void setVolume(float gain) = 0; // 0..1, linear
+    virtual float volume() const = 0;
+    virtual void setPan(float pan) = 0;     // -1 full left, 0 centre, +1 full right
+    virtual float pan() const = 0;
+    virtual void setLoop(bool loop) = 0;
+    virtual bool loop() const = 0;
+
+    // Position in seconds from the start: what the listener hears now. A seek is queued and
+    // position() answers the new place at once.
+    virtual void seek(double seconds) = 0;
+    virtual double position() const = 0;
+    virtual std::int64_t positionFrames() const = 0;
+    // Exact length in seconds (VBR mp3 without a header included); 0 until known or when the file
+    // could not be played.
+    virtual double duration() const = 0;
+    virtual std::int64_t durationFrames() const = 0;
+
+    // The last kSpectrumFrames frames this voice mixed, down-mixed to mono and before its volume,
+    // oldest first. Safe from the UI thread at any time.
+    virtual void spectrumTap(std::span<float, kSpectrumFrames> out) const = 0;
+};
+
+struct CaptureDeviceInfo {
+    QString name;
+    bool monitorOfOutput = false; // captures what the speakers play
+};
+
+// A capture device opened at a given rate and channel count. Its device thread pushes 16-bit
+// interleaved samples into a lock-free queue; read() takes them on the reader's own thread.
+class CaptureStream {
+public:
+    virtual ~CaptureStream() = default;
+    virtual int sampleRate() const = 0;
+    virtual int channels() const = 0;
+    // Copies up to out.size() samples that have arrived, oldest first; returns how many. Never blocks.
+    virtual std::size_t read(std::span<std::int16_t> out) = 0;
+    // Blocks the calling (reader) thread until samples arrive or the timeout passes.
+    virtual bool waitForData(int timeoutMs) = 0;
+    // Samples lost because the reader fell behind.
+    virtual std::uint64_t overruns() const = 0;
+};
+
+class Engine {
+public:
+    struct Options {
+        bool openDevice = true;           // false: no output device, drive the mix with render()
+        int periodFrames = kPeriodFrames; // at most 256
+        int maxVoices = 16;
+    };
+
+    explicit Engine(Options options);
+    Engine() : Engine(Options{}) {}
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Whether the audio system can open an output device at all (SDL's dummy driver counts).
+    // Opens nothing that it does not close again.
+    static bool canOpenOutputDevice(QString* error = nullptr);
+
+    // Opens the output device (when Options::openDevice) and starts the audio callback.
+    bool start(QString* error = nullptr);
+    void stopDevice();
+    bool deviceOpen() const;
+
+    // A new voice, owned by the engine and valid until the engine ends. Returns nullptr when all
+    // voice slots are taken.
+    Voice* createVoice(const QString& name);
+
+    // Mixes `frames` frames of every voice into out (interleaved stereo float, out.size() =
+    // 2 * frames) on the calling thread, exactly as the device callback does. Only without a device.
+    void render(std::span<float> out);
+
+    // The last kSpectrumFrames frames of the master mix, interleaved stereo, oldest first.
+    void masterTap(std::span<float, 2 * kSpectrumFrames> out) const;
+    // Called on the audio thread with every mixed period (interleaved stereo float). Set before
+    // start(); the callback must not lock, allocate or touch files.
+    void setMasterListener(std::function<void(std::span<const float>)> listener);
+
+    // Periods in which a playing voice had fewer decoded frames ready than the period needed.
+    std::uint64_t underruns() const;
+
+    // Capture devices, and opening one. Returns nullptr, with the reason in error, when it fails.
+    static std::vector<CaptureDeviceInfo> captureDevices();
+    std::unique_ptr<CaptureStream> openCapture(const QString& deviceName, int sampleRate, int channels,
+                                               QString* error = nullptr);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace kelvane::audio
