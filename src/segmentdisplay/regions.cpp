@@ -59,6 +59,9 @@ QRegion EllipseRegion(int left, int top, int right, int bottom) {
         std::swap(left, right);
     if (top > bottom)
         std::swap(top, bottom);
+    // Boxes beyond 32767 pixels are cut to that size, which keeps the span arithmetic in 64 bits.
+    right = static_cast<int>(std::min<std::int64_t>(right, static_cast<std::int64_t>(left) + 32767));
+    bottom = static_cast<int>(std::min<std::int64_t>(bottom, static_cast<std::int64_t>(top) + 32767));
     // The ellipse's own box leaves out the right column and the bottom row.
     const std::int64_t rx = static_cast<std::int64_t>(right) - left - 1; // diameters
     const std::int64_t ry = static_cast<std::int64_t>(bottom) - top - 1;
@@ -158,7 +161,7 @@ QRegion CreateTrapezoidSegmentRgn(int w, int h, int p, int q) {
 
 QRegion CreateCurvedRectRgn(int l, int t, int r, int b, int tl, int tr, int bl, int br) {
     // A negative radius cuts nothing, like 0; a huge one would overflow the ellipse's box.
-    constexpr int kMaxRadius = 32767;
+    constexpr int kMaxRadius = 16383;
     tl = std::clamp(tl, 0, kMaxRadius);
     tr = std::clamp(tr, 0, kMaxRadius);
     bl = std::clamp(bl, 0, kMaxRadius);
