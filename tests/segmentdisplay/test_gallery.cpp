@@ -20,12 +20,20 @@ QString GalleryDir() {
     return dir;
 }
 
-// Shows the control at its size and returns what it drew, enlarged 3 times for the eye.
+// Shows the control at its size on a window and returns what it drew, enlarged 3 times for the eye.
 QImage Render(MorphDisplay& display, const QString& value) {
+    QWidget window;
+    const QSize size = display.size();
+    display.setParent(&window);
+    display.setGeometry(0, 0, size.width(), size.height());
+    window.resize(size);
+    window.show();
     display.show();
     display.SetValue(value);
     const QImage& surface = display.surfaceImage();
-    return surface.scaled(surface.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QImage enlarged = surface.scaled(surface.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    display.setParent(nullptr);
+    return enlarged;
 }
 
 void Save(const QImage& image, const QString& name) {
@@ -38,7 +46,7 @@ void Save(const QImage& image, const QString& name) {
 TEST(Gallery, EveryPreset) {
     for (int theme = 1; theme <= 6; ++theme) {
         MorphDisplay display{PropertyBag()};
-        display.SetTheme(theme);
+        display.SetTheme(theme); // gives the control its preset size
         Save(Render(display, "-1234.5E-12"), QString("theme%1").arg(theme));
     }
 }
