@@ -10,6 +10,7 @@
 #include "segmentdisplay/value_text.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
@@ -921,6 +922,102 @@ void MorphDisplay::ApplyPreset(int theme) {
     const int wide = TwipsToPixels(t.twipsWide), high = TwipsToPixels(t.twipsHigh);
     resize(wide, height());
     resize(wide, high);
+}
+
+QString MorphDisplay::Description(const QString& property) {
+    // The texts a designer's property list shows; the 3D segment properties have none.
+    static const QHash<QString, QString> kDescriptions = {
+        {QStringLiteral("BackAngle"),
+         QStringLiteral("The angle, in degrees, of the colors in the control's background gradient.")},
+        {QStringLiteral("BackColor1"), QStringLiteral("The first color of the background gradient.")},
+        {QStringLiteral("BackColor2"), QStringLiteral("The second color of the background gradient.")},
+        {QStringLiteral("BackMiddleOut"),
+         QStringLiteral("If True, the background gradient is middle-out (Color1 > Color2 > Color1).")},
+        {QStringLiteral("BorderColor"), QStringLiteral("The color of the control's border.")},
+        {QStringLiteral("BorderWidth"), QStringLiteral("The width, in pixels, of the control's border.")},
+        {QStringLiteral("BurnInColor"),
+         QStringLiteral("The color of 'burned-in' segments.  If the .ShowBurnIn property is True, this helps "
+                        "the display look more like a physical LED/LCD.")},
+        {QStringLiteral("BurnInColorNeg"),
+         QStringLiteral("The color to paint unlit segments in .ShowBurnIn=True display mode if the value "
+                        "being displayed is negative.")},
+        {QStringLiteral("CurveBottomLeft"),
+         QStringLiteral("The amount of curvature of the bottom left corner of the control.")},
+        {QStringLiteral("CurveBottomRight"),
+         QStringLiteral("The amount of curvature of the bottom right corner of the control.")},
+        {QStringLiteral("CurveTopLeft"),
+         QStringLiteral("The amount of curvature of the top left corner of the control.")},
+        {QStringLiteral("CurveTopRight"),
+         QStringLiteral("The amount of curvature of the top right corner of the control.")},
+        {QStringLiteral("DecimalSeparator"),
+         QStringLiteral("The character to use as the decimal point character: a period or a comma.")},
+        {QStringLiteral("InterDigitGap"),
+         QStringLiteral("The number of pixels separating each display digit in the main value.")},
+        {QStringLiteral("InterDigitGapExp"),
+         QStringLiteral("The number of pixels separating each display digit in the exponent value.")},
+        {QStringLiteral("InterSegmentGap"),
+         QStringLiteral(
+             "The number of pixels separating individual segments in a main value display digit.")},
+        {QStringLiteral("InterSegmentGapExp"),
+         QStringLiteral(
+             "The number of pixels separating individual segments in an exponent value display digit.")},
+        {QStringLiteral("NumDigits"), QStringLiteral("The maximum number of main value digits to display.")},
+        {QStringLiteral("NumDigitsExp"),
+         QStringLiteral("The maximum number of exponent value digits to display.")},
+        {QStringLiteral("Picture"),
+         QStringLiteral("The bitmap to display in the control's background in lieu of a gradient.")},
+        {QStringLiteral("PictureMode"),
+         QStringLiteral("The method used to display the background bitmap - Regular, Tiled or Stretched.")},
+        {QStringLiteral("SegmentFillStyle"),
+         QStringLiteral("Determines whether the digit segments are painted in regular (filled-in) or "
+                        "filament (outline) style.")},
+        {QStringLiteral("SegmentHeight"),
+         QStringLiteral("The height, in pixels, of the long dimension of a main value digit segment.")},
+        {QStringLiteral("SegmentHeightExp"),
+         QStringLiteral("The height, in pixels, of the long dimension of an exponent digit segment.")},
+        {QStringLiteral("SegmentLitColor"),
+         QStringLiteral("The color with which to display an activated LCD digit segment when the value to "
+                        "display is positive.")},
+        {QStringLiteral("SegmentLitColorNeg"),
+         QStringLiteral("The color with which to display an activated LCD digit segment when the value to "
+                        "display is negative.")},
+        {QStringLiteral("SegmentStyle"),
+         QStringLiteral("The shape of main value digit segments: Rectangular, Hexagonal or Trapezoidal.")},
+        {QStringLiteral("SegmentStyleExp"),
+         QStringLiteral("The shape of exponent digit segments: Rectangular, Hexagonal or Trapezoidal.")},
+        {QStringLiteral("SegmentWidth"), QStringLiteral("The length, in pixels, of the short dimension of an "
+                                                        "individual main value display digit segment.")},
+        {QStringLiteral("SegmentWidthExp"), QStringLiteral("The length, in pixels, of the short dimension of "
+                                                           "an individual exponent display digit segment.")},
+        {QStringLiteral("ShowBurnIn"),
+         QStringLiteral("If True, unlit segments are shown in the faint burn-in color, so that the display "
+                        "looks more like a physical LED/LCD.")},
+        {QStringLiteral("ShowExponent"),
+         QStringLiteral(
+             "If True, an exponent is shown.  Set to False when using control as a simple counter.")},
+        {QStringLiteral("ShowThousandsSeparator"),
+         QStringLiteral("If True, groups of thousands are separated by the character in the "
+                        ".ThousandsSeparator property (comma or period).")},
+        {QStringLiteral("Theme"), QStringLiteral("One of several predefined display styles.")},
+        {QStringLiteral("ThousandsGrouping"),
+         QStringLiteral("The number of digits between thousands groups in a value (in the U.S., for example, "
+                        "the value is 3).")},
+        {QStringLiteral("ThousandsSeparator"),
+         QStringLiteral("The character to be used to separate groups of digits (a comma or period).")},
+        {QStringLiteral("Value"), QStringLiteral("The value to be shown in the digital display.")},
+        {QStringLiteral("XOffset"), QStringLiteral("The number of pixels from the left edge of the control "
+                                                   "to start displaying main value digits.")},
+        {QStringLiteral("XOffsetExp"),
+         QStringLiteral(
+             "The number of pixels from the left edge of the control to start displaying exponent digits.")},
+        {QStringLiteral("YOffset"),
+         QStringLiteral("The number of pixels from the top side of the control to display the LCD main value "
+                        "digits (does not take border into account).")},
+        {QStringLiteral("YOffsetExp"),
+         QStringLiteral("The number of pixels from the top side of the control to display the LCD exponent "
+                        "digits (does not take border into account).")},
+    };
+    return kDescriptions.value(property);
 }
 
 // ---------------------------------------------------------------------------------------------

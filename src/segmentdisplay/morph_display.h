@@ -153,6 +153,10 @@ public:
     // palette, and a colour that cannot be translated gives 0xFFFFFFFF.
     static std::uint32_t TranslateColor(Colour colour);
 
+    // The one-line description of a property for a designer's property list; empty for the four
+    // 3D segment properties and for names that are not properties.
+    static QString Description(const QString& property);
+
 signals:
     // A property changed through its setter (the host marks its settings modified).
     void propertyChanged(const QString& name);

@@ -64,7 +64,7 @@ TEST(Gallery, EveryShapeInEveryFillStyle) {
             bag.WriteProperty("SegmentHeight", 12);
             bag.WriteProperty("SegmentWidth", 4);
             bag.WriteProperty("SegmentHeightExp", 8);
-            bag.WriteProperty("SegmentWidthExp", 4);
+            bag.WriteProperty("SegmentWidthExp", 2);
             bag.WriteProperty("InterSegmentGap", 1);
             bag.WriteProperty("XOffsetExp", 270);
             bag.WriteProperty("BackColor1", 0x202020);
@@ -80,7 +80,7 @@ TEST(Gallery, EveryShapeInEveryFillStyle) {
             bag.WriteProperty("BorderWidth", 2);
             MorphDisplay display{bag};
             display.resize(330, 44);
-            Save(Render(display, "8.9-AbCdEF:P7E+12"), QString("%1-%2").arg(kShapes[shape], kFills[fill]));
+            Save(Render(display, "8.9-AbCdEFP7E+12"), QString("%1-%2").arg(kShapes[shape], kFills[fill]));
         }
     }
 }

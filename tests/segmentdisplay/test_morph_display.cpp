@@ -4,6 +4,8 @@
 #include "segmentdisplay/morph_display.h"
 #include "segmentdisplay/regions.h"
 
+#include <QApplication>
+#include <QPalette>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -627,4 +629,24 @@ TEST(MorphDisplay, SettersTellTheHostWhatChanged) {
         names << args.at(0).toString();
     EXPECT_EQ(names, QStringList({"Value", "ThousandsSeparator", "Seg3DAngle", "BorderColor"}));
     EXPECT_EQ(d->surfaceImage().pixel(0, 0), kBack);
+}
+
+TEST(MorphDisplay, SystemColoursAndDescriptions) {
+    const QColor face = QApplication::palette().color(QPalette::Active, QPalette::Button);
+    const std::uint32_t faceValue = static_cast<std::uint32_t>(face.red()) |
+                                    (static_cast<std::uint32_t>(face.green()) << 8) |
+                                    (static_cast<std::uint32_t>(face.blue()) << 16);
+    struct Case {
+        std::uint32_t colour, translated;
+    };
+    for (const Case c :
+         {Case{0x123456, 0x123456}, Case{0x8000000F, faceValue}, Case{0x80000019, 0xFFFFFFFF},
+          Case{0x800000FF, 0xFFFFFFFF}, Case{0x02123456, 0x123456}, Case{0x01000005, 0xFFFFFFFF}})
+        EXPECT_EQ(MorphDisplay::TranslateColor(c.colour), c.translated) << std::hex << c.colour;
+
+    EXPECT_EQ(MorphDisplay::Description("Value"), "The value to be shown in the digital display.");
+    EXPECT_EQ(MorphDisplay::Description("CurveTopRight"),
+              "The amount of curvature of the top right corner of the control.");
+    for (const char* none : {"Seg3DAngle", "Seg3DColor1", "Seg3DColor2", "Seg3DMiddleOut", "Visible"})
+        EXPECT_TRUE(MorphDisplay::Description(none).isEmpty()) << none;
 }
