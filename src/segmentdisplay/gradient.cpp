@@ -29,7 +29,8 @@ std::uint32_t Pack(int red, int green, int blue) {
 
 void MakeGradientDib(int width, int height, std::uint32_t c1, std::uint32_t c2, float angleDegrees,
                      bool middleOut, GradientImage& image) {
-    if (width < 1 || height < 1)
+    // Beyond 2^25 pixels (larger than any screen) no image is made either.
+    if (width < 1 || height < 1 || static_cast<long long>(width) * height > (1LL << 25))
         return;
     if (middleOut && angleDegrees >= 91.0f && angleDegrees <= 270.0f)
         std::swap(c1, c2);

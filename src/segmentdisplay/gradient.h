@@ -24,8 +24,8 @@ struct GradientImage {
 };
 
 // Renders width x height pixels of a gradient from c1 to c2 at angleDegrees (90: c1 on the bottom
-// row, c2 on the top row). middleOut runs c1, c2, c1 instead. A width or height below 1 leaves
-// image as it was.
+// row, c2 on the top row). middleOut runs c1, c2, c1 instead. A width or height below 1, or more
+// than 2^25 pixels in all, leaves image as it was.
 void MakeGradientDib(int width, int height, std::uint32_t c1, std::uint32_t c2, float angleDegrees,
                      bool middleOut, GradientImage& image);
 

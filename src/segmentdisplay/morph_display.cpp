@@ -34,8 +34,18 @@ QRgb ToPixel(std::uint32_t c) {
                 static_cast<int>((c >> 16) & 0xFF));
 }
 
+// Sizes, gaps and offsets are used within this range, so that no position arithmetic can overflow;
+// beyond it a display would be far larger than any screen anyway.
+constexpr int kGeometryLimit = 1024;
+int Px(int v) {
+    return std::clamp(v, -kGeometryLimit, kGeometryLimit);
+}
+
+// Surfaces above this many pixels are not made (drawing from them paints nothing).
+constexpr long long kMaxSurfacePixels = 1LL << 25;
+
 QImage NewSurface(int w, int h) {
-    if (w <= 0 || h <= 0)
+    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMaxSurfacePixels)
         return {};
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(qRgb(0, 0, 0));
@@ -197,12 +207,12 @@ void MorphDisplay::Redraw() {
 }
 
 void MorphDisplay::CreateMemoryDCs() {
-    const int h = p_.segmentHeight, w = p_.segmentWidth;
+    const int h = Px(p_.segmentHeight), w = Px(p_.segmentWidth);
     backBuffer_ = NewSurface(ScaleWidth(), ScaleHeight());
     horzSegmentSurface_ = NewSurface(h + 1, w);
     vertSegmentSurface_ = NewSurface(w, h + 10);
-    horzSegmentSurfaceExp_ = NewSurface(p_.segmentHeightExp, p_.segmentWidthExp);
-    vertSegmentSurfaceExp_ = NewSurface(p_.segmentWidthExp, p_.segmentHeightExp);
+    horzSegmentSurfaceExp_ = NewSurface(Px(p_.segmentHeightExp), Px(p_.segmentWidthExp));
+    vertSegmentSurfaceExp_ = NewSurface(Px(p_.segmentWidthExp), Px(p_.segmentHeightExp));
     dotSurface_ = NewSurface(w - 1, w - 1);
 }
 
@@ -283,8 +293,8 @@ void MorphDisplay::CreateBackgroundGradient() {
 void MorphDisplay::CreateSegmentGradients() {
     const std::uint32_t c1 = TranslateColor(p_.seg3DColor1), c2 = TranslateColor(p_.seg3DColor2);
     const bool mo = p_.seg3DMiddleOut;
-    const int h = p_.segmentHeight, w = p_.segmentWidth;
-    const int he = p_.segmentHeightExp, we = p_.segmentWidthExp;
+    const int h = Px(p_.segmentHeight), w = Px(p_.segmentWidth);
+    const int he = Px(p_.segmentHeightExp), we = Px(p_.segmentWidthExp);
     // Each image is one row (or column) thicker than the segment; its outermost rows (columns) are
     // left out and the rest stretched over the segment's thickness.
     MakeGradientDib(h, w + 1, c1, c2, 90, mo, horzSegmentGradient_);
@@ -397,8 +407,8 @@ void MorphDisplay::PaintBorderAndShape() {
 // Layout and shapes
 
 void MorphDisplay::CreateSegmentRegions() {
-    const int h = p_.segmentHeight, w = p_.segmentWidth;
-    const int he = p_.segmentHeightExp, we = p_.segmentWidthExp;
+    const int h = Px(p_.segmentHeight), w = Px(p_.segmentWidth);
+    const int he = Px(p_.segmentHeightExp), we = Px(p_.segmentWidthExp);
     const auto build = [](RegionTable& table, int H, int W) {
         table[6] = RectRegion(0, 0, W - 1, H - 1);
         table[7] = RectRegion(0, 0, H - 1, W - 1);
@@ -425,8 +435,8 @@ void MorphDisplay::CreateSegmentRegions() {
             segmentRegions_[slot] = dot(w);
             segmentRegionsExp_[slot] = dot(we);
         } else if (code == 0) {
-            segmentRegions_[slot] = comma(h, w, p_.yOffset);
-            segmentRegionsExp_[slot] = comma(he, we, p_.yOffsetExp);
+            segmentRegions_[slot] = comma(h, w, Px(p_.yOffset));
+            segmentRegionsExp_[slot] = comma(he, we, Px(p_.yOffsetExp));
         }
     };
     separator(p_.decimalSeparator, 8);
@@ -453,15 +463,16 @@ void MorphDisplay::CalcLayout() {
             break;
         }
     };
-    cellSize(p_.segmentStyle, p_.segmentHeight, p_.segmentWidth, p_.interSegmentGap, cellWidth_, cellHeight_);
-    digitLeft_[0] = p_.borderWidth + p_.xOffset;
+    cellSize(p_.segmentStyle, Px(p_.segmentHeight), Px(p_.segmentWidth), Px(p_.interSegmentGap), cellWidth_,
+             cellHeight_);
+    digitLeft_[0] = p_.borderWidth + Px(p_.xOffset);
     for (int i = 1; i < std::min(p_.numDigits, kMaxDigits); ++i)
-        digitLeft_[i] = digitLeft_[i - 1] + cellWidth_ + p_.interDigitGap;
-    cellSize(p_.segmentStyleExp, p_.segmentHeightExp, p_.segmentWidthExp, p_.interSegmentGapExp,
+        digitLeft_[i] = digitLeft_[i - 1] + cellWidth_ + Px(p_.interDigitGap);
+    cellSize(p_.segmentStyleExp, Px(p_.segmentHeightExp), Px(p_.segmentWidthExp), Px(p_.interSegmentGapExp),
              cellWidthExp_, cellHeightExp_);
-    digitLeftExp_[0] = p_.borderWidth + p_.xOffsetExp;
+    digitLeftExp_[0] = p_.borderWidth + Px(p_.xOffsetExp);
     for (int i = 1; i < std::min(p_.numDigitsExp, kMaxDigitsExp); ++i)
-        digitLeftExp_[i] = digitLeftExp_[i - 1] + cellWidthExp_ + p_.interDigitGapExp;
+        digitLeftExp_[i] = digitLeftExp_[i - 1] + cellWidthExp_ + Px(p_.interDigitGapExp);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -557,25 +568,25 @@ void MorphDisplay::PaintShape(const QRegion& shape, int slot, int x, int y, char
         case 5:
         case 6:
             if (drawingExponent_)
-                CopyPixels(surface_, x, y, vertSegmentSurfaceExp_, 0, 0, p_.segmentWidthExp,
-                           p_.segmentHeightExp, region);
+                CopyPixels(surface_, x, y, vertSegmentSurfaceExp_, 0, 0, Px(p_.segmentWidthExp),
+                           Px(p_.segmentHeightExp), region);
             else
-                CopyPixels(surface_, x, y, vertSegmentSurface_, 0, 0, p_.segmentWidth, p_.segmentHeight,
-                           region);
+                CopyPixels(surface_, x, y, vertSegmentSurface_, 0, 0, Px(p_.segmentWidth),
+                           Px(p_.segmentHeight), region);
             break;
         case 1:
         case 2:
         case 4:
         case 7:
             if (drawingExponent_)
-                CopyPixels(surface_, x, y, horzSegmentSurfaceExp_, 0, 0, p_.segmentHeightExp,
-                           p_.segmentWidthExp, region);
+                CopyPixels(surface_, x, y, horzSegmentSurfaceExp_, 0, 0, Px(p_.segmentHeightExp),
+                           Px(p_.segmentWidthExp), region);
             else
-                CopyPixels(surface_, x, y, horzSegmentSurface_, 0, 0, p_.segmentHeight, p_.segmentWidth,
-                           region);
+                CopyPixels(surface_, x, y, horzSegmentSurface_, 0, 0, Px(p_.segmentHeight),
+                           Px(p_.segmentWidth), region);
             break;
         case 8:
-            CopyPixels(surface_, x, y, dotSurface_, 0, 0, p_.segmentWidth, p_.segmentWidth, region);
+            CopyPixels(surface_, x, y, dotSurface_, 0, 0, Px(p_.segmentWidth), Px(p_.segmentWidth), region);
             break;
         default:
             FillRegion(surface_, region, *currentLitBrush_);
@@ -627,8 +638,8 @@ void MorphDisplay::DrawMainValue(const QString& mantissa, bool forced) {
         for (int i = 0; i < n; ++i) {
             if (forced || i >= lastMainText_.size() || lastMainText_.at(i) != t.at(i))
                 DrawDigit(p_.segmentStyle, t.at(i), segmentRegions_, digitLeft_[static_cast<std::size_t>(i)],
-                          p_.yOffset, p_.segmentHeight, p_.segmentWidth, p_.interSegmentGap, cellWidth_,
-                          cellHeight_);
+                          Px(p_.yOffset), Px(p_.segmentHeight), Px(p_.segmentWidth), Px(p_.interSegmentGap),
+                          cellWidth_, cellHeight_);
         }
     }
     update();
@@ -645,8 +656,9 @@ void MorphDisplay::DrawExponentValue(const QString& exponent, bool forced) {
         for (int i = 0; i < n; ++i) {
             if (forced || i >= lastExponentText_.size() || lastExponentText_.at(i) != t.at(i))
                 DrawDigit(p_.segmentStyleExp, t.at(i), segmentRegionsExp_,
-                          digitLeftExp_[static_cast<std::size_t>(i)], p_.yOffsetExp, p_.segmentHeightExp,
-                          p_.segmentWidthExp, p_.interSegmentGapExp, cellWidthExp_, cellHeightExp_);
+                          digitLeftExp_[static_cast<std::size_t>(i)], Px(p_.yOffsetExp),
+                          Px(p_.segmentHeightExp), Px(p_.segmentWidthExp), Px(p_.interSegmentGapExp),
+                          cellWidthExp_, cellHeightExp_);
         }
     }
     update();
@@ -675,16 +687,16 @@ void MorphDisplay::MarkThousandsSeparators(const QString& t) {
 }
 
 void MorphDisplay::DrawThousandsSeparators() {
-    const int w = p_.segmentWidth;
+    const int w = Px(p_.segmentWidth);
     for (int i = 0; i < p_.numDigits && i < static_cast<int>(thousandsMarks_.size()); ++i) {
         int x = 0, y = 0;
         const int left = digitLeft_[static_cast<std::size_t>(i)];
         if (p_.thousandsSeparator == 1) {
-            x = left + cellWidth_ + p_.interDigitGap / 2 - w / 2;
-            y = p_.yOffset + cellHeight_ - w + (p_.segmentStyle == 2 ? 0 : 1);
+            x = left + cellWidth_ + Px(p_.interDigitGap) / 2 - w / 2;
+            y = Px(p_.yOffset) + cellHeight_ - w + (p_.segmentStyle == 2 ? 0 : 1);
         } else if (p_.thousandsSeparator == 0) {
             x = left + cellWidth_ - w;
-            y = p_.yOffset + cellHeight_ - w - 1;
+            y = Px(p_.yOffset) + cellHeight_ - w - 1;
         } else {
             continue; // no shape of that number: nothing to place
         }
@@ -698,7 +710,7 @@ void MorphDisplay::DrawThousandsSeparators() {
 }
 
 void MorphDisplay::UpdateDecimalPoint(QString& t) {
-    const int w = p_.segmentWidth;
+    const int w = Px(p_.segmentWidth);
     // Erase the point where it was drawn last.
     if (pointLeft_ >= 0) {
         if (p_.decimalSeparator == 1)
@@ -721,16 +733,16 @@ void MorphDisplay::UpdateDecimalPoint(QString& t) {
     const int left = digitLeft_[static_cast<std::size_t>(k)];
     if (p_.decimalSeparator == 0) {
         pointLeft_ = left + cellWidth_ - w;
-        pointTop_ = p_.yOffset + cellHeight_ - w - 1;
+        pointTop_ = Px(p_.yOffset) + cellHeight_ - w - 1;
     } else {
-        pointLeft_ = left + cellWidth_ + p_.interDigitGap / 2 - w / 2;
-        pointTop_ = p_.yOffset + cellHeight_ - w + (p_.segmentStyle == 2 ? 0 : 1);
+        pointLeft_ = left + cellWidth_ + Px(p_.interDigitGap) / 2 - w / 2;
+        pointTop_ = Px(p_.yOffset) + cellHeight_ - w + (p_.segmentStyle == 2 ? 0 : 1);
     }
     PaintSegment(segmentRegions_, 8, pointLeft_, pointTop_, '1');
 }
 
 void MorphDisplay::UpdateColon(QString& t) {
-    const int w = p_.segmentWidth;
+    const int w = Px(p_.segmentWidth);
     if (colonLeft_ >= 0) {
         RestoreRect(colonLeft_, colonTop_, w, w);
         RestoreRect(colonLeft2_, colonTop2_, w, w);
@@ -747,9 +759,9 @@ void MorphDisplay::UpdateColon(QString& t) {
         return;
     }
     colonLeft_ = colonLeft2_ =
-        digitLeft_[static_cast<std::size_t>(k)] + cellWidth_ + p_.interDigitGap / 2 - w / 2 + 1;
-    colonTop_ = p_.yOffset + p_.segmentHeight / 2 + w / 2;
-    colonTop2_ = colonTop_ + p_.segmentHeight;
+        digitLeft_[static_cast<std::size_t>(k)] + cellWidth_ + Px(p_.interDigitGap) / 2 - w / 2 + 1;
+    colonTop_ = Px(p_.yOffset) + Px(p_.segmentHeight) / 2 + w / 2;
+    colonTop2_ = colonTop_ + Px(p_.segmentHeight);
     // The colon's dots are squares even when the decimal separator is a comma, so that erasing
     // the two squares removes them completely.
     PaintShape(colonDot_, 8, colonLeft_, colonTop_, '1');

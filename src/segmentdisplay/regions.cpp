@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -54,7 +55,10 @@ QRegion PolygonRegion(const QPolygon& points) {
     return QRegion(points, Qt::WindingFill);
 }
 
-QRegion EllipseRegion(int left, int top, int right, int bottom) {
+namespace {
+
+// The ellipse's spans on the rows firstRow..lastRow only.
+QRegion EllipseRows(int left, int top, int right, int bottom, std::int64_t firstRow, std::int64_t lastRow) {
     if (left > right)
         std::swap(left, right);
     if (top > bottom)
@@ -73,8 +77,11 @@ QRegion EllipseRegion(int left, int top, int right, int bottom) {
     const std::int64_t sx = static_cast<std::int64_t>(left) + right - 2;
     const std::int64_t sy = static_cast<std::int64_t>(top) + bottom - 2;
     std::vector<QRect> spans;
-    spans.reserve(static_cast<std::size_t>(ry));
-    for (std::int64_t y = top; y < bottom - 1; ++y) {
+    const std::int64_t from = std::max<std::int64_t>(top, firstRow);
+    const std::int64_t to = std::min<std::int64_t>(bottom - 2, lastRow);
+    if (to >= from)
+        spans.reserve(static_cast<std::size_t>(to - from + 1));
+    for (std::int64_t y = from; y <= to; ++y) {
         const std::int64_t dy = 2 * y - sy;
         const std::int64_t room = ry * ry - dy * dy;
         if (room < 0)
@@ -91,6 +98,13 @@ QRegion EllipseRegion(int left, int top, int right, int bottom) {
     if (!spans.empty())
         region.setRects(spans.data(), static_cast<int>(spans.size()));
     return region;
+}
+
+} // namespace
+
+QRegion EllipseRegion(int left, int top, int right, int bottom) {
+    return EllipseRows(left, top, right, bottom, std::numeric_limits<int>::min(),
+                       std::numeric_limits<int>::max());
 }
 
 QRegion CreateHexSegmentRgn(int w, int h) {
@@ -167,12 +181,16 @@ QRegion CreateCurvedRectRgn(int l, int t, int r, int b, int tl, int tr, int bl, 
     bl = std::clamp(bl, 0, kMaxRadius);
     br = std::clamp(br, 0, kMaxRadius);
     QRegion region = RectRegion(l, t, r, b);
+    // Only the ellipses' rows inside the rectangle matter, whatever the radius.
+    const auto ellipse = [&](int el, int et, int er, int eb) {
+        return EllipseRows(el, et, er, eb, std::min(t, b), std::max(t, b) - 1);
+    };
     // The right and bottom ellipses sit one pixel further out, because an ellipse leaves out the
     // right and bottom edge of its box; that keeps the four corners mirror images of each other.
-    CutCorner(RectRegion(l, t, l + tl, t + tl), EllipseRegion(l, t, l + 2 * tl, t + 2 * tl), region);
-    CutCorner(RectRegion(r, t, r - tr, t + tr), EllipseRegion(r + 1, t, r - 2 * tr + 1, t + 2 * tr), region);
-    CutCorner(RectRegion(l, b, l + bl, b - bl), EllipseRegion(l, b + 1, l + 2 * bl, b - 2 * bl + 1), region);
-    CutCorner(RectRegion(r, b, r - br, b - br), EllipseRegion(r + 1, b + 1, r - 2 * br + 1, b - 2 * br + 1),
+    CutCorner(RectRegion(l, t, l + tl, t + tl), ellipse(l, t, l + 2 * tl, t + 2 * tl), region);
+    CutCorner(RectRegion(r, t, r - tr, t + tr), ellipse(r + 1, t, r - 2 * tr + 1, t + 2 * tr), region);
+    CutCorner(RectRegion(l, b, l + bl, b - bl), ellipse(l, b + 1, l + 2 * bl, b - 2 * bl + 1), region);
+    CutCorner(RectRegion(r, b, r - br, b - br), ellipse(r + 1, b + 1, r - 2 * br + 1, b - 2 * br + 1),
               region);
     return region;
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -649,4 +650,29 @@ TEST(MorphDisplay, SystemColoursAndDescriptions) {
               "The amount of curvature of the top right corner of the control.");
     for (const char* none : {"Seg3DAngle", "Seg3DColor1", "Seg3DColor2", "Seg3DMiddleOut", "Visible"})
         EXPECT_TRUE(MorphDisplay::Description(none).isEmpty()) << none;
+}
+
+TEST(MorphDisplay, AbsurdSizesAndOffsetsDoNotFail) {
+    const int big = 2147483647, small = -2147483647 - 1;
+    for (const int style : {0, 1, 2}) {
+        for (const int fill : {0, 1, 2}) {
+            auto d =
+                Shown(Bag({{"SegmentStyle", style}, {"SegmentStyleExp", style}, {"SegmentFillStyle", fill}}));
+            d->SetSegmentHeight(big);
+            d->SetSegmentWidth(small);
+            d->SetInterSegmentGap(big);
+            d->SetInterDigitGap(small);
+            d->SetSegmentHeightExp(small);
+            d->SetSegmentWidthExp(big);
+            d->SetXOffset(big);
+            d->SetYOffsetExp(small);
+            d->SetShowThousandsSeparator(true);
+            d->SetValue("-1,234.5:6E+78");
+            d->SetCurveTopLeft(big);
+            d->SetCurveBottomRight(small);
+            d->SetBackAngle(std::numeric_limits<float>::quiet_NaN());
+            EXPECT_EQ(d->SegmentHeight(), big); // stored as set
+            EXPECT_EQ(d->surfaceImage().size(), QSize(403, 31));
+        }
+    }
 }
