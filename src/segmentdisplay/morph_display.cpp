@@ -393,7 +393,9 @@ void MorphDisplay::PaintBorderAndShape() {
                                               p_.curveBottomLeft, p_.curveBottomRight);
     const QRegion inner = CreateCurvedRectRgn(b, b, w - b, h - b, p_.curveTopLeft, p_.curveTopRight,
                                               p_.curveBottomLeft, p_.curveBottomRight);
-    FillRegion(surface_, outer.subtracted(inner), ToPixel(TranslateColor(p_.borderColor)));
+    ring_ = outer.subtracted(inner);
+    ringColour_ = ToPixel(TranslateColor(p_.borderColor));
+    FillRegion(surface_, ring_, ringColour_);
     // The window's visible and clickable area is the rounded rectangle.
     if (w > 0 && h > 0)
         setMask(outer);
@@ -478,13 +480,18 @@ void MorphDisplay::CalcLayout() {
 // ---------------------------------------------------------------------------------------------
 // Segment painting
 
+// Erasing restores from the back buffer. A comma reaches below its cell, onto the border ring,
+// and the gradient back buffer holds no border: the ring's pixels are painted back after the copy.
 void MorphDisplay::RestoreRect(int x, int y, int w, int h) {
     CopyPixels(surface_, x, y, backBuffer_, x, y, w, h);
+    if (w > 0 && h > 0)
+        FillRegion(surface_, ring_.intersected(QRect(x, y, w, h)), ringColour_);
 }
 
 void MorphDisplay::RestoreInside(const QRegion& region) {
     const QRect r = region.boundingRect();
     CopyPixels(surface_, r.x(), r.y(), backBuffer_, r.x(), r.y(), r.width(), r.height(), region);
+    FillRegion(surface_, ring_.intersected(region), ringColour_);
 }
 
 void MorphDisplay::DrawDigit(int style, QChar c, const RegionTable& table, int x, int y, int H, int W, int G,

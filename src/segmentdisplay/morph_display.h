@@ -289,6 +289,8 @@ private:
 
     RegionTable segmentRegions_;
     RegionTable segmentRegionsExp_;
+    QRegion ring_; // the border ring as last painted, and its colour
+    QRgb ringColour_ = 0;
     QRegion colonDot_; // the colon's dots are squares whatever the decimal separator
     std::array<int, kMaxDigits> digitLeft_{};
     std::array<int, kMaxDigitsExp> digitLeftExp_{};

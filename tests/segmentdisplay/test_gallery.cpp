@@ -112,3 +112,15 @@ TEST(Gallery, ClockRows) {
         Save(Render(display, "1985"), QString("clock-%1").arg(row.name));
     }
 }
+
+TEST(Gallery, SeparatorsAndColon) {
+    MorphDisplay display{PropertyBag()};
+    display.SetTheme(2);
+    display.SetShowThousandsSeparator(true);
+    Save(Render(display, "-1234567.89E+5"), "separators-comma");
+    display.SetThousandsSeparator(1);
+    display.SetDecimalSeparator(0);
+    Save(Render(display, "1234567.89"), "separators-period");
+    display.SetShowThousandsSeparator(false);
+    Save(Render(display, "12:34"), "colon");
+}

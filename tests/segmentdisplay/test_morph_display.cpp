@@ -676,3 +676,16 @@ TEST(MorphDisplay, AbsurdSizesAndOffsetsDoNotFail) {
         }
     }
 }
+
+TEST(MorphDisplay, ErasingACommaBelowItsCellKeepsTheBorder) {
+    // Preset 2's comma reaches the bottom border row; once it is no longer needed the border is whole.
+    auto d = Shown(Bag({{"ShowThousandsSeparator", true}, {"SegmentHeight", 12}, {"SegmentWidth", 4}}),
+                   QSize(557, 42));
+    d->SetValue("1234567");
+    d->SetValue("1");
+    d->SetDecimalSeparator(0);
+    d->SetValue("1.5");
+    d->SetValue("15");
+    for (int x = 0; x < 557; ++x)
+        ASSERT_EQ(d->surfaceImage().pixel(x, 41), kBorder) << x;
+}
