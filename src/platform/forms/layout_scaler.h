@@ -13,6 +13,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include <algorithm>
 #include <vector>
 
 namespace kelvane::forms {
