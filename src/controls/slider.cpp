@@ -114,7 +114,6 @@ Slider::Slider(QWidget* parent) : QWidget(parent) {
     };
 
     setMouseTracking(true);
-    setAttribute(Qt::WA_OpaquePaintEvent);
 
     if (max_ == 0)
         max_ = 100;

@@ -557,3 +557,49 @@ TEST(Slider, SkinnedBarsDraw) {
         bal.scaled(bal.size() * 6).save(QString::fromLocal8Bit(dir) + "/balance.png");
     }
 }
+
+TEST(Slider, HoverEndsWhenTheCursorLeaves) {
+    // The window system's own answer to "what is under the cursor", on the offscreen screen.
+    auto s = makeSlider(163, 8, 29, true);
+    s->move(40, 40);
+    const QPoint inside = s->mapToGlobal(QPoint(10, 4));
+    QCursor::setPos(inside);
+    if (QCursor::pos() != inside)
+        GTEST_SKIP() << "this platform cannot place the cursor";
+    moveTo(*s, QPointF(10, 4), Qt::NoButton);
+    ASSERT_TRUE(s->OverTimerEnabled());
+    s->OverTimerTick();
+    EXPECT_TRUE(s->Over());
+    QCursor::setPos(s->mapToGlobal(QPoint(10, 200)));
+    s->OverTimerTick();
+    EXPECT_FALSE(s->Over());
+    EXPECT_FALSE(s->OverTimerEnabled());
+}
+
+TEST(Slider, ResetPicturesAndTheCursorPicture) {
+    auto s = makeSlider(163, 8, 29, true);
+    s->setPictureProgress(solid(163, 8, QColor(250, 120, 0)));
+    s->setMouseIcon(solid(16, 16, Qt::magenta));
+    EXPECT_EQ(s->cursor().shape(), Qt::BitmapCursor);
+    s->setValue(50);
+    PropertyBag bag;
+    s->WriteProperties(bag);
+    EXPECT_TRUE(bag.contains("MouseIcon"));
+    EXPECT_TRUE(bag.contains("PictureProgress"));
+
+    const QImage drawn = s->Canvas();
+    QSignalSpy notified(s.get(), &Slider::PropertyChanged);
+    s->ResetPictures();
+    EXPECT_EQ(s->Canvas(), drawn) << "no redraw";
+    EXPECT_EQ(notified.count(), 0);
+    EXPECT_EQ(s->cursor().shape(), Qt::ArrowCursor);
+    PropertyBag cleared;
+    s->WriteProperties(cleared);
+    for (const char* key : {"MouseIcon", "PictureProgress", "Bar", "BarOver", "BarDown", "PictureBack"})
+        EXPECT_FALSE(cleared.contains(key)) << key;
+
+    // The next draw shows the bare surfaces: the track colour and a white thumb.
+    s->setValue(50);
+    EXPECT_EQ(pixel(s->Canvas(), 30, 4), kTrack);
+    EXPECT_EQ(pixel(s->Canvas(), 80, 4), QColor(Qt::white));
+}
