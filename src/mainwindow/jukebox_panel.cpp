@@ -439,8 +439,8 @@ void JukeboxPanel::Horizental() {
 
 int JukeboxPanel::MoveUp_Click(forms::ListBox& lstMove) {
     const int p = lstMove.ListIndex();
-    if (p < 0 || !lstMove.AddItem(lstMove.List(p), p - 1))
-        return 0;
+    if (p < 1 || !lstMove.AddItem(lstMove.List(p), p - 1))
+        return 0; // nothing selected, or the first entry
     lstMove.RemoveItem(p + 1);
     lstMove.setListIndex(p - 1);
     return 0;
@@ -449,7 +449,7 @@ int JukeboxPanel::MoveUp_Click(forms::ListBox& lstMove) {
 int JukeboxPanel::MoveDown_Click(forms::ListBox& lstMove) {
     const int p = lstMove.ListIndex();
     if (p < 0 || !lstMove.AddItem(lstMove.List(p), p + 2))
-        return 0;
+        return 0; // nothing selected, or the last entry
     lstMove.RemoveItem(p);
     lstMove.setListIndex(p + 1);
     return 0;
