@@ -34,23 +34,29 @@ QString QtFilter(const QString& filter) {
 }
 
 QString RunDialog(QWidget* parent, const FileDialogRequest& request, bool save) {
-    QFileDialog dialog(parent);
-    // Qt's own dialog: its name filters ignore case, so "a.KLVN" is listed beside "a.Klvn".
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-    if (!request.title.isEmpty())
-        dialog.setWindowTitle(request.title);
-    dialog.setNameFilter(QtFilter(request.filter));
-    dialog.setDefaultSuffix(request.defaultSuffix);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
-    if (dialog.exec() != QDialog::Accepted)
+    const auto dialog = MakeSongListDialog(parent, request, save);
+    if (dialog->exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles().value(0);
+    return dialog->selectedFiles().value(0);
 }
 
 } // namespace
+
+std::unique_ptr<QFileDialog> MakeSongListDialog(QWidget* parent, const FileDialogRequest& request,
+                                                bool save) {
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    // Qt's own dialog: its name filters ignore case, so "a.KLVN" is listed beside "a.Klvn".
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
+    if (!request.title.isEmpty())
+        dialog->setWindowTitle(request.title);
+    dialog->setNameFilter(QtFilter(request.filter));
+    dialog->setDefaultSuffix(request.defaultSuffix);
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    return dialog;
+}
 
 FileDialogs QtFileDialogs(QWidget* parent) {
     return {[parent](const FileDialogRequest& r) { return RunDialog(parent, r, false); },

@@ -9,7 +9,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class QFileDialog;
 class QWidget;
 
 namespace kelvane::forms {
@@ -66,6 +68,8 @@ struct FileDialogs {
 // Qt's own (not the desktop's) file dialogs, modal to parent: their patterns match whatever the
 // case of the name.
 FileDialogs QtFileDialogs(QWidget* parent);
+// The dialog QtFileDialogs runs for one request (open, or save when save is true).
+std::unique_ptr<QFileDialog> MakeSongListDialog(QWidget* parent, const FileDialogRequest& request, bool save);
 
 // Calls into the rest of the main window. Any left empty does nothing.
 struct JukeboxHooks {

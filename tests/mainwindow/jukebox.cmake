@@ -4,3 +4,4 @@ target_include_directories(kelvane_jukebox_testsupport PUBLIC ${CMAKE_CURRENT_SO
 target_link_libraries(kelvane_jukebox_testsupport PUBLIC kelvane_jukebox kelvane_testsupport GTest::gtest
     PRIVATE kelvane_warnings)
 kelvane_add_test(test_jukebox_transport SOURCES jukebox_transport_test.cpp LIBS kelvane_jukebox_testsupport)
+kelvane_add_test(test_jukebox_playlist SOURCES jukebox_playlist_test.cpp LIBS kelvane_jukebox_testsupport Qt6::Test)
