@@ -24,8 +24,8 @@ std::int32_t LowWord(std::int32_t value) {
 }
 
 bool DeckEngine::fail(const BassStartup& startup, const QString& text, const QString& title) {
-    if (startup.showCritical)
-        startup.showCritical(text, title);
+    if (startup.boxes)
+        startup.boxes->show(text, forms::MsgButtons::OK, forms::MsgIcon::Critical, title);
     if (startup.endProgram)
         startup.endProgram();
     else

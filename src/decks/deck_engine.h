@@ -8,6 +8,7 @@
 #include "decks/mp3_tag.h"
 #include "platform/bass/bass_calls.h"
 #include "platform/bass/engine_link.h"
+#include "platform/forms/message_boxes.h"
 
 #include <QString>
 
@@ -32,8 +33,8 @@ struct BassStartup {
     QString programFolder;              // the executable's folder, holding libbass.so
     bass::EngineLink* engine = nullptr; // the program's audio engine, for the library's streams
     void* mainWindow = nullptr;         // passed to the library's start-up, as the window to serve
-    // A critical (error icon) message box with an OK button; returns when it is closed.
-    std::function<void(const QString& text, const QString& title)> showCritical;
+    // The critical boxes of a failed start-up (OK button, error icon) are shown here.
+    forms::MessageBoxes* boxes = nullptr;
     // Ends the program at once, with no further start-up and no unload handling. When empty, the
     // process ends with std::_Exit(EXIT_FAILURE).
     std::function<void()> endProgram;

@@ -20,19 +20,27 @@ using namespace kelvane::decks;
 
 namespace {
 
-struct StartupLog {
+// Records each critical box (text and title, as shown) and the end of the program, in order.
+class StartupLog : public forms::MessageBoxes {
+public:
     std::vector<QString> events;
     BassStartup startup(const QString& folder, bass::EngineLink* engine) {
         BassStartup s;
         s.programFolder = folder;
         s.engine = engine;
-        s.showCritical = [this](const QString& text, const QString& title) {
-            events.push_back(QStringLiteral("box: %1 | %2").arg(text, title));
-        };
+        s.boxes = this;
         s.endProgram = [this] {
             events.push_back(QStringLiteral("end"));
         };
         return s;
+    }
+
+protected:
+    forms::MsgResult ask(const forms::MessageRequest& request) override {
+        EXPECT_EQ(request.buttons, forms::MsgButtons::OK);
+        EXPECT_EQ(request.icon, forms::MsgIcon::Critical);
+        events.push_back(QStringLiteral("box: %1 | %2").arg(request.text, request.title));
+        return forms::MsgResult::Ok;
     }
 };
 
