@@ -230,6 +230,10 @@ TEST_F(DeckEngineTest, SeekingByPercentOfTheRoundedLength) {
         deck_.SeekDeckPercent(1, c.percent);
         EXPECT_DOUBLE_EQ(voice().position(), c.seconds) << c.percent;
     }
+    // A length rounded up lies past the true end: 100 % goes to the end itself.
+    voice().lengthSeconds = 180.6;
+    deck_.SeekDeckPercent(1, 100);
+    EXPECT_DOUBLE_EQ(voice().position(), 180.6);
 }
 
 TEST_F(DeckEngineTest, SpectrumFillsTwoHundredFiftySixBinsAndLeavesTheLastAlone) {

@@ -319,10 +319,13 @@ BASS_BOOL BASS_ChannelSetPosition(BASS_DWORD handle, BASS_QWORD position) {
     Stream* stream = Find(lib, handle);
     if (!stream)
         return 0;
-    const double seconds = static_cast<double>(position) / kBytesPerSecond;
-    const double length = stream->voice->duration();
-    if (position == BASS_POSITION_ERROR || (length > 0.0 && seconds > length))
+    if (position == BASS_POSITION_ERROR)
         return Fail(lib, BASS_ERROR_POSITION);
+    // A place past the end (a length rounded up to whole seconds) goes to the end itself.
+    double seconds = static_cast<double>(position) / kBytesPerSecond;
+    const double length = stream->voice->duration();
+    if (length > 0.0 && seconds > length)
+        seconds = length;
     stream->voice->seek(seconds);
     return 1;
 }

@@ -152,9 +152,11 @@ TEST_F(BassLibraryTest, PositionsAreBytesOfSixteenBitStereo) {
     EXPECT_EQ(c_.ChannelSetPosition(h, 176400 * 90), 1);
     EXPECT_DOUBLE_EQ(voice(0).position(), 90.0);
     EXPECT_EQ(c_.ChannelGetPosition(h), 176400u * 90);
-    EXPECT_EQ(c_.ChannelSetPosition(h, 176400 * 200), 0); // past the end
+    EXPECT_EQ(c_.ChannelSetPosition(h, 176400 * 200), 1); // past the end: the end
+    EXPECT_DOUBLE_EQ(voice(0).position(), 180.25);
+    EXPECT_EQ(c_.ChannelSetPosition(h, BASS_POSITION_ERROR), 0);
     EXPECT_EQ(c_.ErrorGetCode(), BASS_ERROR_POSITION);
-    EXPECT_DOUBLE_EQ(voice(0).position(), 90.0);
+    EXPECT_DOUBLE_EQ(voice(0).position(), 180.25);
 
     EXPECT_EQ(c_.ChannelGetPosition(0), BASS_POSITION_ERROR);
     EXPECT_EQ(c_.StreamGetLength(0), BASS_POSITION_ERROR);
