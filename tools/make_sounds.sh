@@ -100,10 +100,12 @@ mp3 "$work/punch.wav" "new punching sound effects.mp3"
     "$work/down.wav" "$work/siren.wav" gain -10 fade 0.1 5.4 0.6 reverb 20 norm -1
 mp3 "$work/siren.wav" "Fire Truck Siren Sound Effect.mp3"
 
-# --- Spin Back: a chord slowed and reversed, so it rushes backwards into silence.
-"${SOX[@]}" -n -r $RATE -c 1 "$work/chord.wav" synth 2 sawtooth 220 sawtooth 277 remix - lowpass 2000 \
-    fade 0 2 1.5
-"${SOX[@]}" "$work/chord.wav" "$work/spin.wav" bend 0,-1200,1.5 speed 0.8 reverse fade 0.2 -0 0 norm -1
+# --- Spin Back: a chord played backwards, whipped up in pitch and then slowing to a stop, as a
+# record does when the DJ spins it back by hand.
+"${SOX[@]}" -n -r $RATE -c 1 "$work/chord.wav" synth 2 sawtooth 220 sawtooth 277 sawtooth 330 remix - \
+    lowpass 3000 fade 0.6 2 0.05
+"${SOX[@]}" "$work/chord.wav" "$work/spin.wav" reverse bend 0,1200,0.25 0,-3600,1.5 speed 0.9 \
+    fade 0 -0 0.5 norm -1
 mp3 "$work/spin.wav" "Spin Back.mp3"
 
 # --- "I Know Your Gonna Dig This": the spoken line with a short slap echo.
