@@ -4,6 +4,8 @@
 #include "mainwindow/form1.h"
 #include "platform/cdaudio/cd_device.h"
 #include "platform/cdaudio/cd_drives.h"
+#include "platform/forms/message_boxes.h"
+#include "platform/forms/settings.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -20,9 +22,9 @@ int main(int argc, char** argv) {
     // PENDING(audio engine): the one engine every player, deck and the CD play through, and the
     // CD's voice as the CD device's sink.
     cdaudio::CdDevice cd;
-    mainwindow::QtMessageBoxes messageBoxes;
+    forms::QtMessageBoxes messageBoxes;
     mainwindow::QtProcessLauncher launcher;
-    mainwindow::IniSettingsStore settings;
+    forms::SettingsStore settings;
 
     mainwindow::Form1Services services;
     services.programFolder = QCoreApplication::applicationDirPath();
@@ -45,6 +47,7 @@ int main(int argc, char** argv) {
     };
 
     mainwindow::Form1 form(std::move(services));
+    messageBoxes.setParent(&form);
     QApplication::setWindowIcon(mainwindow::ProgramIcon());
     form.Load();
     form.ShowMaximized();

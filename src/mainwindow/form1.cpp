@@ -7,6 +7,8 @@
 #include "mainwindow/playlist_store.h"
 #include "platform/cdaudio/cd_device.h"
 #include "platform/cdaudio/cd_drives.h"
+#include "platform/forms/message_boxes.h"
+#include "platform/forms/twips.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -39,23 +41,25 @@ QString StyleSheet() {
 
 Form1::Form1(Form1Services services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool), services_(std::move(services)),
-      tray_(this, ProgramIcon()) {
+      scaler_(this), tray_(this, ProgramIcon()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kelvane"));
     setWindowIcon(ProgramIcon());
     setAttribute(Qt::WA_OpaquePaintEvent);
     RegisterSkinResources(); // the readout font, for the displays that show digits
     setStyleSheet(StyleSheet());
-    resize(kDesignWidth, kDesignHeight);
+    resize(forms::kDesignWidth, forms::kDesignHeight);
 
-    clock_ = new ClockArea(this, canvas_);
-    frame9_ = new DjPanel(this, canvas_);
-    frame2_ = new PlaylistFrame(this, canvas_);
-    frame3_ = new JukeboxButtonRow(this, canvas_);
-    picture10_ = new TrackDisplayStrip(this, canvas_);
-    picture14_ = new PictureStrip(this, canvas_);
-    frame8_ = new CdPanel(this, canvas_);
-    picture8_ = new LowerStrip(this, canvas_);
+    clock_ = new ClockArea(this, scaler_);
+    frame9_ = new DjPanel(this, scaler_);
+    frame2_ = new PlaylistFrame(this, scaler_);
+    frame3_ = new JukeboxButtonRow(this, scaler_);
+    picture10_ = new TrackDisplayStrip(this, scaler_);
+    picture14_ = new PictureStrip(this, scaler_);
+    frame8_ = new CdPanel(this, scaler_);
+    picture8_ = new LowerStrip(this, scaler_);
+
+    scaler_.rescale(); // a hidden window gets its resize event only when shown
 
     connect(picture8_->Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
     connect(frame9_->Command44, &QPushButton::clicked, this, &Form1::Command44_Click);
@@ -121,21 +125,17 @@ void Form1::Load() {
     for (int n = 1; n <= 13; ++n)
         clock_->MorphDisplay(n)->setVisible(n != 10);
 
-    // 16. The clock rows' timers, the track position and the title marquee. A timer already
-    // running is left alone, as enabling an enabled timer changes nothing.
-    for (QTimer* timer :
-         {&clock_->Timer3, &clock_->Timer2, &clock_->Timer1, &picture10_->Timer11, &picture10_->Timer16}) {
-        if (!timer->isActive())
-            timer->start();
-    }
+    // 16. The clock rows' timers, the track position and the title marquee.
+    for (forms::Timer* timer :
+         {&clock_->Timer3, &clock_->Timer2, &clock_->Timer1, &picture10_->Timer11, &picture10_->Timer16})
+        timer->setEnabled(true);
 
     // 17. The slideshow picture stretched to its size, at 0, 0, both sides from its width; then
     // the destination fields cleared.
     QLabel* image = picture14_->Image4;
     image->setScaledContents(true);
-    const QRect designImage = canvas_.designRect(image);
-    const int w = designImage.width();
-    canvas_.place(image, QRect(0, 0, int(std::nearbyint(w / 1.1)), int(std::nearbyint(w / 1.2))));
+    const int w = design::kImage4.width();
+    scaler_.add(image, QRect(0, 0, int(std::nearbyint(w / 1.1)), int(std::nearbyint(w / 1.2))));
     clock_->DATAMONTH.clear();
     clock_->DATADAY.clear();
     clock_->DATAYEAR.clear();
@@ -162,7 +162,7 @@ bool Form1::OpenCdAudio() {
     const bool mixerOk = services_.outputDeviceProbe && services_.outputDeviceProbe();
     if (!mixerOk && !mixerMessageShown_ && services_.messageBoxes) {
         mixerMessageShown_ = true;
-        services_.messageBoxes->message(this, QStringLiteral("Mixer can not open."));
+        services_.messageBoxes->show(QStringLiteral("Mixer can not open."));
     }
     return mixerOk;
 }
@@ -193,7 +193,7 @@ void Form1::Unload() {
     // 3. PENDING(deck engine): FreeBass().
 
     // 4. The playlist: "Registry.dat", then section "list1". A failure ends the writing.
-    const QStringList entries = frame2_->entries();
+    const QStringList entries = frame2_->Playlist->items();
     registryPath_ = WriteRegistryDat(entries, services_.programFolder, services_.dataFolder);
     if (registryPath_.isEmpty())
         return;
@@ -249,10 +249,6 @@ void Form1::paintEvent(QPaintEvent*) {
         painted_ = true;
         emit firstFramePainted();
     }
-}
-
-void Form1::resizeEvent(QResizeEvent*) {
-    canvas_.apply(size());
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

@@ -6,11 +6,11 @@
 // taskbars leave out; Qt::FramelessWindowHint removes the border.
 #pragma once
 
-#include "mainwindow/design_canvas.h"
 #include "mainwindow/notification_icon.h"
 #include "mainwindow/panels.h"
 #include "mainwindow/services.h"
 #include "mainwindow/skin.h"
+#include "platform/forms/layout_scaler.h"
 
 #include <QWidget>
 
@@ -63,14 +63,13 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void ProbeCdDrives();
 
     Form1Services services_;
-    DesignCanvas canvas_;
+    forms::LayoutScaler scaler_;
     Skin skin_;
     NotificationIcon tray_;
     ClockArea* clock_;

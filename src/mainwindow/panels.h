@@ -6,20 +6,23 @@
 // transport) hold their controls' places and the flags start-up switches.
 #pragma once
 
+#include "platform/forms/list_box.h"
+#include "platform/forms/timer.h"
+
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRect>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QWidget>
 
 #include <array>
 
-namespace kelvane::mainwindow {
+namespace kelvane::forms {
+class LayoutScaler;
+}
 
-class DesignCanvas;
+namespace kelvane::mainwindow {
 
 // Design rectangles of the panels on the 1022 x 770 canvas (the skin draws its plates there too).
 namespace design {
@@ -31,18 +34,19 @@ inline constexpr QRect kPicture10{672, 370, 334, 74};  // track display strip
 inline constexpr QRect kPicture14{672, 452, 334, 150}; // picture strip
 inline constexpr QRect kFrame8{672, 610, 334, 100};    // CD panel
 inline constexpr QRect kPicture8{0, 718, 1022, 52};    // lower strip
+inline constexpr QRect kImage4{8, 8, 200, 134};        // the slideshow picture, in Picture14
 } // namespace design
 
 // The "Time Travel" clock: three rows of time circuits (destination, present, last departed) and
 // the speedometer. Row r (0..2) holds four displays; MorphDisplay10 is the speedometer.
 class ClockArea : public QWidget {
 public:
-    ClockArea(QWidget* parent, DesignCanvas& canvas);
+    ClockArea(QWidget* parent, forms::LayoutScaler& scaler);
     // The place of MorphDisplay n (1..13), hidden until start-up shows it.
     QWidget* MorphDisplay(int n) const { return displays_.at(static_cast<std::size_t>(n - 1)); }
 
-    QTimer Timer1, Timer2, Timer3; // the clock rows' ticks
-    int Speed = 0;                 // the jump's speed count
+    forms::Timer Timer1, Timer2, Timer3; // the present clock, its month name, the bottom row's copy
+    int Speed = 0;                       // the jump's speed count
     // The destination the keypad builds.
     QString DATAMONTH, DATADAY, DATAYEAR, DATAHOUR, DATAMIN;
 
@@ -53,39 +57,38 @@ private:
 // The playlist frame: the jukebox's list of paths.
 class PlaylistFrame : public QWidget {
 public:
-    PlaylistFrame(QWidget* parent, DesignCanvas& canvas);
-    QStringList entries() const;
-    QListWidget* Playlist;
+    PlaylistFrame(QWidget* parent, forms::LayoutScaler& scaler);
+    forms::ListBox* Playlist;
 };
 
 // The jukebox button row.
 class JukeboxButtonRow : public QWidget {
 public:
-    JukeboxButtonRow(QWidget* parent, DesignCanvas& canvas);
+    JukeboxButtonRow(QWidget* parent, forms::LayoutScaler& scaler);
     QPushButton* Command32; // "EXIT": hides the jukebox
 };
 
 // The track-display strip: position, time readouts and the title marquee.
 class TrackDisplayStrip : public QWidget {
 public:
-    TrackDisplayStrip(QWidget* parent, DesignCanvas& canvas);
-    QTimer Timer11; // track position
-    QTimer Timer16; // title marquee
+    TrackDisplayStrip(QWidget* parent, forms::LayoutScaler& scaler);
+    forms::Timer Timer11; // track position
+    forms::Timer Timer16; // title marquee
 };
 
 // The picture strip: the song-folder slideshow picture and its picture list.
 class PictureStrip : public QWidget {
 public:
-    PictureStrip(QWidget* parent, DesignCanvas& canvas);
+    PictureStrip(QWidget* parent, forms::LayoutScaler& scaler);
     QLabel* Image4;
-    QListWidget* f;
+    forms::ListBox* f;
 };
 
 // The audio-CD panel: the CD control's place and the two status labels. Drive3, Dir2 and File2
 // are the hidden lists kept pointed at the drive that holds the audio CD.
 class CdPanel : public QWidget {
 public:
-    CdPanel(QWidget* parent, DesignCanvas& canvas);
+    CdPanel(QWidget* parent, forms::LayoutScaler& scaler);
     // Points Drive3 at a drive; Dir2 and File2 follow it.
     void setDrive3(const QString& drive);
 
@@ -100,14 +103,14 @@ public:
 // The DJ console: the two decks, the cross-fader, the effects and the recording buttons.
 class DjPanel : public QWidget {
 public:
-    DjPanel(QWidget* parent, DesignCanvas& canvas);
+    DjPanel(QWidget* parent, forms::LayoutScaler& scaler);
     QPushButton* Command44; // "Exit"
 };
 
 // The lower strip along the bottom of the window.
 class LowerStrip : public QWidget {
 public:
-    LowerStrip(QWidget* parent, DesignCanvas& canvas);
+    LowerStrip(QWidget* parent, forms::LayoutScaler& scaler);
     QPushButton* Command4;  // "EXIT"
     QPushButton* Command35; // "VOL-"
     QPushButton* Command17; // "VOL+"

@@ -1,12 +1,11 @@
-// "Registry.dat" through QSaveFile, so that a failed write never leaves half a file; entries are
-// file names and are written as the bytes they name (QFile::encodeName), which round-trips.
+// "Registry.dat" in the program's folder, or in the per-user data folder where the program's folder
+// is read-only (an installed program's usually is).
 #include "mainwindow/playlist_store.h"
 
-#include "mainwindow/services.h"
+#include "mainwindow/song_list_file.h"
+#include "platform/forms/settings.h"
 
 #include <QDir>
-#include <QFile>
-#include <QSaveFile>
 
 namespace kelvane::mainwindow {
 
@@ -15,16 +14,11 @@ namespace {
 bool WriteIn(const QString& folder, const QStringList& entries, QString* written) {
     if (folder.isEmpty() || !QDir(folder).exists())
         return false;
-    QSaveFile file(QDir(folder).filePath(QStringLiteral("Registry.dat")));
-    if (!file.open(QIODevice::WriteOnly))
+    const QString path = QDir(folder).filePath(QStringLiteral("Registry.dat"));
+    QString error;
+    if (!savePlainList(path, entries, &error))
         return false;
-    for (const QString& entry : entries) {
-        if (file.write(QFile::encodeName(entry) + "\r\n") < 0)
-            return false; // QSaveFile drops the new file and keeps the old one
-    }
-    if (!file.commit())
-        return false;
-    *written = file.fileName();
+    *written = path;
     return true;
 }
 
@@ -42,13 +36,13 @@ QString WriteRegistryDat(const QStringList& entries, const QString& programFolde
     return {};
 }
 
-bool WriteList1(const QStringList& entries, SettingsStore& settings, const QString& appName) {
+bool WriteList1(const QStringList& entries, const forms::SettingsStore& settings, const QString& appName) {
     for (int i = 0; i < entries.size(); ++i) {
         if (!settings.SaveSetting(appName, QStringLiteral("list1"), QStringLiteral("song%1").arg(i),
                                   entries[i]))
             return false;
     }
-    return settings.flush();
+    return true;
 }
 
 } // namespace kelvane::mainwindow

@@ -5,9 +5,11 @@
 #include <QString>
 #include <QStringList>
 
-namespace kelvane::mainwindow {
-
+namespace kelvane::forms {
 class SettingsStore;
+}
+
+namespace kelvane::mainwindow {
 
 // Writes "Registry.dat" in the program's folder, replacing the old file only once the new one is
 // complete. Where the program's folder cannot be written, the file goes to the data folder
@@ -16,6 +18,6 @@ QString WriteRegistryDat(const QStringList& entries, const QString& programFolde
 
 // Stores each entry under "song<position>" in section "list1"; false at the first failure. Keys of
 // an earlier, longer playlist stay.
-bool WriteList1(const QStringList& entries, SettingsStore& settings, const QString& appName);
+bool WriteList1(const QStringList& entries, const forms::SettingsStore& settings, const QString& appName);
 
 } // namespace kelvane::mainwindow

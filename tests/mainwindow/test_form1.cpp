@@ -4,6 +4,9 @@
 #include "mainwindow/form1.h"
 #include "platform/cdaudio/cd_device.h"
 #include "platform/cdaudio/cd_image.h"
+#include "platform/forms/message_boxes.h"
+#include "platform/forms/settings.h"
+#include "platform/forms/twips.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,11 +21,8 @@
 namespace kelvane::mainwindow {
 namespace {
 
-class RecordingMessageBoxes : public MessageBoxes {
-public:
-    void message(QWidget*, const QString& text, const QString&, Icon) override { shown << text; }
-    QStringList shown;
-};
+using forms::kDesignHeight;
+using forms::kDesignWidth;
 
 class Form1Test : public ::testing::Test {
 protected:
@@ -36,7 +36,7 @@ protected:
     }
 
     std::unique_ptr<Form1> makeForm(bool mixerOk, QStringList drives = {}) {
-        settings = std::make_unique<IniSettingsStore>(iniPath());
+        settings = std::make_unique<forms::SettingsStore>(dir.path() + "/config");
         Form1Services s;
         s.programFolder = programFolder;
         s.dataFolder = dir.path() + "/userdata";
@@ -61,18 +61,19 @@ protected:
         return form;
     }
 
-    QString iniPath() const { return dir.path() + "/settings.ini"; }
+    QString iniPath() const { return dir.path() + "/config/Kelvane/Kelvane.ini"; }
 
     static void setPlaylist(Form1& form, const QStringList& entries) {
-        form.Frame2().Playlist->clear();
-        form.Frame2().Playlist->addItems(entries);
+        form.Frame2().Playlist->Clear();
+        for (const QString& e : entries)
+            form.Frame2().Playlist->AddItem(e);
     }
 
     QTemporaryDir dir;
     QString programFolder, audioA, audioB, data;
-    RecordingMessageBoxes boxes;
+    forms::TestMessageBoxes boxes;
     cdaudio::CdDevice cd;
-    std::unique_ptr<IniSettingsStore> settings;
+    std::unique_ptr<forms::SettingsStore> settings;
     int probes = 0;
     int ends = 0;
 };
@@ -89,9 +90,9 @@ void ExpectStartState(Form1& form, bool full) {
     EXPECT_EQ(!form.Picture8().Command17->isHidden(), full);
     for (int n = 1; n <= 13; ++n)
         EXPECT_EQ(!form.clockArea().MorphDisplay(n)->isHidden(), full && n != 10) << "MorphDisplay" << n;
-    for (QTimer* t : {&form.clockArea().Timer1, &form.clockArea().Timer2, &form.clockArea().Timer3,
-                      &form.Picture10().Timer11, &form.Picture10().Timer16})
-        EXPECT_EQ(t->isActive(), full) << t->objectName().toStdString();
+    for (forms::Timer* t : {&form.clockArea().Timer1, &form.clockArea().Timer2, &form.clockArea().Timer3,
+                            &form.Picture10().Timer11, &form.Picture10().Timer16})
+        EXPECT_EQ(t->Enabled(), full) << t->objectName().toStdString();
     // Before the probe, whatever it answers: the DJ console, the CD panel, the picture list.
     EXPECT_FALSE(form.Frame9().isHidden());
     EXPECT_FALSE(form.Frame8().isHidden());
@@ -116,7 +117,7 @@ TEST_F(Form1Test, FailingMixerProbeShowsItsMessageAndSkipsTheRestOfStartUp) {
     form->clockArea().DATAMONTH = "OCT";
     form->clockArea().Speed = 7;
     form->Load();
-    EXPECT_EQ(boxes.shown, QStringList{"Mixer can not open."});
+    EXPECT_EQ(boxes.shownTexts(), QStringList{"Mixer can not open."});
     ExpectStartState(*form, false);
     EXPECT_EQ(form->clockArea().DATAMONTH, "OCT"); // the last step never ran
 }
@@ -127,12 +128,12 @@ TEST_F(Form1Test, SucceedingMixerProbeRunsEveryStep) {
     form->clockArea().DATAMIN = "21";
     form->clockArea().Speed = 7;
     form->Load();
-    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_TRUE(boxes.shownTexts().isEmpty());
     ExpectStartState(*form, true);
     EXPECT_TRUE(form->clockArea().DATAMONTH.isEmpty());
     EXPECT_TRUE(form->clockArea().DATAMIN.isEmpty());
-    // The slideshow picture at 0, 0, both sides from its width of 200: 200 / 1.1 and 200 / 1.2.
-    form->resize(kDesignWidth, kDesignHeight);
+    // The slideshow picture at 0, 0, both sides from its width of 200: 200 / 1.1 and 200 / 1.2
+    // (the window is at its design size).
     EXPECT_EQ(form->Picture14().Image4->geometry(), QRect(0, 0, 182, 167));
     EXPECT_TRUE(form->Picture14().Image4->hasScaledContents());
 }
@@ -143,7 +144,7 @@ TEST_F(Form1Test, MixerMessageAndTrayIconAppearOnceOverRepeatedRuns) {
     form->OpenCdAudio();
     form->OpenCdAudio();
     EXPECT_EQ(probes, 3); // every run probes again
-    EXPECT_EQ(boxes.shown, QStringList{"Mixer can not open."});
+    EXPECT_EQ(boxes.shownTexts(), QStringList{"Mixer can not open."});
     const auto icons = form->findChildren<QSystemTrayIcon*>();
     ASSERT_EQ(icons.size(), 1);
     EXPECT_EQ(icons[0], form->trayIcon().icon());
@@ -186,7 +187,7 @@ TEST_F(Form1Test, ExitWritesRegistryDatAndList1ThenEndsTheProgram) {
     // An earlier, longer playlist left song3 behind; it stays.
     {
         QSettings ini(iniPath(), QSettings::IniFormat);
-        ini.setValue("Kelvane/list1/song3", "/old/left.mp3");
+        ini.setValue("list1/song3", "/old/left.mp3");
     }
     const QStringList entries = {"/music/a b/One, Two.mp3", QString::fromUtf8("/music/Ærø/sång.wav"),
                                  "/music/c.mid"};
@@ -201,7 +202,7 @@ TEST_F(Form1Test, ExitWritesRegistryDatAndList1ThenEndsTheProgram) {
     EXPECT_EQ(file.readAll(), QByteArray("/music/a b/One, Two.mp3\r\n") +
                                   QString::fromUtf8("/music/Ærø/sång.wav").toUtf8() + "\r\n/music/c.mid\r\n");
     QSettings ini(iniPath(), QSettings::IniFormat);
-    ini.beginGroup("Kelvane/list1");
+    ini.beginGroup("list1");
     EXPECT_EQ(ini.childKeys().size(), 4);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(ini.value(QString("song%1").arg(i)).toString(), entries[i]);
@@ -241,7 +242,7 @@ TEST_F(Form1Test, RegistryDatGoesToTheDataFolderWhereTheProgramFolderCannotBeWri
     QFile file(form->registryPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("/x.mp3\r\n"));
-    EXPECT_EQ(QSettings(iniPath(), QSettings::IniFormat).value("Kelvane/list1/song0").toString(), "/x.mp3");
+    EXPECT_EQ(QSettings(iniPath(), QSettings::IniFormat).value("list1/song0").toString(), "/x.mp3");
 }
 
 TEST_F(Form1Test, WhenNoFolderCanBeWrittenTheSettingsAreNotWrittenAndTheProgramStillEnds) {
@@ -258,7 +259,7 @@ TEST_F(Form1Test, WhenNoFolderCanBeWrittenTheSettingsAreNotWrittenAndTheProgramS
     setPlaylist(*form, {"/x.mp3"});
     form->Command4_Click();
     EXPECT_TRUE(form->registryPath().isEmpty());
-    EXPECT_FALSE(QSettings(iniPath(), QSettings::IniFormat).contains("Kelvane/list1/song0"));
+    EXPECT_FALSE(QSettings(iniPath(), QSettings::IniFormat).contains("list1/song0"));
     EXPECT_EQ(ends, 1);
 }
 
