@@ -1,37 +1,22 @@
-// The system's error reports: syslog stands in for the application event log.
+// The system's error reports. The message-box service never stacks the same text twice, which
+// matters here: a nested event loop can route another failing message while a box is open.
 #include "capture/warning_box.h"
-
-#include <QMessageBox>
-#include <QSet>
 
 #include <syslog.h>
 
 namespace kelvane::capture {
-namespace {
 
-class SystemReports final : public ErrorReportService {
-public:
-    void LogError(const QString& entry) override {
-        ::syslog(LOG_USER | LOG_ERR, "%s", entry.toUtf8().constData());
-    }
-    void ShowWarning(const QString& title, const QString& text) override {
-        const QString key = title + QChar(0) + text;
-        if (showing_.contains(key))
-            return;
-        showing_.insert(key);
-        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok);
-        box.exec();
-        showing_.remove(key);
-    }
+void SyslogAndBoxes::LogError(const QString& entry) {
+    ::syslog(LOG_USER | LOG_ERR, "%s", entry.toUtf8().constData());
+}
 
-private:
-    QSet<QString> showing_;
-};
-
-} // namespace
+void SyslogAndBoxes::ShowWarning(const QString& title, const QString& text) {
+    boxes_.show(text, forms::MsgButtons::OK, forms::MsgIcon::Exclamation, title);
+}
 
 ErrorReportService& ErrorReportService::System() {
-    static SystemReports reports;
+    static forms::QtMessageBoxes boxes;
+    static SyslogAndBoxes reports(boxes);
     return reports;
 }
 

@@ -179,3 +179,18 @@ TEST_F(Routed, ReleaseAllAndDestroyingTheWindowInsideItsMessage) {
     MessageWindow::SendMessage(window, 3, 0, 0);
     EXPECT_TRUE(calls.isEmpty());
 }
+
+TEST(RoutingReports, GoThroughTheMessageBoxService) {
+    kelvane::forms::TestMessageBoxes boxes;
+    SyslogAndBoxes reports(boxes);
+    WindowRouter router(QStringLiteral("WaveInRecorder"), reports);
+    router.sc_Subclass(0, 0,
+                       [](bool, bool&, std::intptr_t&, WindowHandle, std::uint32_t, std::uintptr_t,
+                          std::intptr_t, std::intptr_t&) {});
+    ASSERT_EQ(boxes.shown().size(), 1);
+    const auto& box = boxes.shown().front();
+    EXPECT_EQ(box.text, QStringLiteral("Invalid window handle."));
+    EXPECT_EQ(box.title, QStringLiteral("Error in WaveInRecorder.sc_Subclass"));
+    EXPECT_EQ(box.icon, kelvane::forms::MsgIcon::Exclamation);
+    EXPECT_EQ(box.buttons, kelvane::forms::MsgButtons::OK);
+}
