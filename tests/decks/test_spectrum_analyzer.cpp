@@ -130,8 +130,13 @@ TEST(SpectrumAnalyzers, EachTickDrawsBothDecksOntoTheirAnalysers) {
 
     kelvane::decks::testing::saveRender(one.picture().scaled(137 * 4, 31 * 4), "analyzer_1");
     kelvane::decks::testing::saveRender(two.picture().scaled(137 * 4, 31 * 4), "analyzer_2");
+    // A window scaled to twice the design size shows the same picture, each pixel doubled.
     one.resize(274, 62);
-    kelvane::decks::testing::saveRender(one.grab().toImage(), "analyzer_1_widget_x2");
+    const QImage shown = one.grab().toImage();
+    kelvane::decks::testing::saveRender(shown, "analyzer_1_widget_x2");
+    for (const QPoint at : {QPoint(4, 0), QPoint(7, 6), QPoint(12, 19), QPoint(136, 19), QPoint(50, 25)})
+        for (const QPoint d : {QPoint(0, 0), QPoint(1, 1)})
+            EXPECT_EQ(rgb(shown, 2 * at.x() + d.x(), 2 * at.y() + d.y()), rgb(one.picture(), at.x(), at.y()));
 }
 
 TEST(SpectrumAnalyzers, LoudAndBrokenMagnitudesStayWellDrawn) {
