@@ -4,10 +4,33 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleOptionSlider>
 
+#include <algorithm>
+
 namespace kelvane::decks {
+
+namespace {
+
+// Sizes the cap to the bar: as tall as the bar less a small margin, and a little over half as wide
+// as it is tall, like the cap of a mixing desk's fader. The mouse's grab area follows.
+class FaderStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        // The style asks some of these without the widget; the option carries the bar's rectangle.
+        const int height = widget ? widget->height() : (option ? option->rect.height() : 0);
+        if (height > 0 && (metric == PM_SliderLength || metric == PM_SliderThickness ||
+                           metric == PM_SliderControlThickness)) {
+            const int tall = std::max(8, height - 4);
+            return metric == PM_SliderLength ? std::max(9, tall * 3 / 5) : tall;
+        }
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+} // namespace
 
 std::array<DeckVolume, 2> VolumeLaw(int v) {
     if (v <= 0)
@@ -23,6 +46,9 @@ CrossFader::CrossFader(DeckVolumes* decks, QWidget* parent)
     setValue(0);
     setTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    auto* style = new FaderStyle;
+    style->setParent(this);
+    setStyle(style);
     // Every change of value, by hand (dragging, keys, page clicks) or by code, goes through the law.
     // A value that does not change raises nothing, and needs nothing: the decks already have it.
     connect(this, &QSlider::valueChanged, this, [this] { ActVol(); });
