@@ -4,7 +4,8 @@
 // the engine call the fader's ActVol after every load.
 //
 // It is written over the engine's shape (SetDeckVolume, ReadDeckSpectrum, Decks[1..2] with Spectrum
-// and CurrentItem, setActVol) so the mixing library does not link the engine.
+// and CurrentItem, setActVol) so the mixing library does not link the engine; the main window uses
+// EngineMixingDecks<DeckEngine> and ConnectActVol(deckEngine, fader).
 #pragma once
 
 #include "decks/cross_fader.h"
