@@ -18,7 +18,8 @@ namespace kelvane::mainwindow {
 
 namespace {
 
-constexpr int kBottomMargin = 50; // 750 twips
+constexpr int kBottomMargin = 50;                  // 750 twips
+constexpr QRect kImage1Design{163, 251, 168, 168}; // before Load moves it
 const QColor kReadoutGreen(70, 255, 110);
 
 // The window's skin: brushed dark metal, a bevelled rim, four rivets, and recessed readout
@@ -104,12 +105,13 @@ QLabel* Readout(QWidget* parent, const char* name, const QRect& rect, int pixels
 
 QRect Form2Placement(const QRect& screen, QSize size) {
     int w = size.width(), h = size.height();
-    // Room it needs below: 750 twips. A screen without that room scales the window down.
-    if (h + kBottomMargin > screen.height() && h > 0) {
+    // Taller than the screen: scaled down to its height, the aspect kept.
+    if (h > screen.height() && h > 0) {
         const double scale = std::max(0.0, double(screen.height()) / h);
         w = static_cast<int>(std::nearbyint(w * scale));
         h = screen.height();
     }
+    // At the right edge, 750 twips above the bottom; where that room is missing, at the top.
     const int left = std::max(screen.left(), screen.left() + screen.width() - w);
     const int top = std::max(screen.top(), screen.top() + screen.height() - (h + kBottomMargin));
     return QRect(left, top, w, h);
@@ -134,7 +136,7 @@ NowPlayingWindow::NowPlayingWindow(JukeboxPanel& main)
     Label2 = Readout(Picture2, "Label2", QRect(36, 122, 140, 46), 24, Qt::AlignLeft | Qt::AlignVCenter);
     Label3 = Readout(Picture2, "Label3", QRect(180, 122, 160, 46), 24, Qt::AlignLeft | Qt::AlignVCenter);
     Label4 = Readout(Picture2, "Label4", QRect(344, 122, 114, 46), 18, Qt::AlignRight | Qt::AlignVCenter);
-    image1Design_ = QRect(163, 251, 168, 168);
+    image1Design_ = kImage1Design;
     Image1 = new QLabel(Picture2);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setScaledContents(true);
@@ -172,8 +174,8 @@ void NowPlayingWindow::Load(const QRect& screen) {
     loaded_ = true;
     setGeometry(Form2Placement(screen));
     // The picture's place: 2640, 3960 twips, its size over 1.18 (halves to even).
-    image1Design_ = QRect(176, 264, static_cast<int>(std::nearbyint(image1Design_.width() / 1.18)),
-                          static_cast<int>(std::nearbyint(image1Design_.height() / 1.18)));
+    image1Design_ = QRect(176, 264, static_cast<int>(std::nearbyint(kImage1Design.width() / 1.18)),
+                          static_cast<int>(std::nearbyint(kImage1Design.height() / 1.18)));
     scaler_->add(Image1, image1Design_);
     Label1->setText(title());
     Label2->setText(main_.trackDisplay().Label4->text());

@@ -26,9 +26,9 @@ class JukeboxPanel;
 // Window size on the design canvas: 7410 x 12930 twips; the skin 7410 x 12135 from the top.
 inline constexpr QSize kForm2Size{494, 862};
 
-// Where Form2 goes on a screen: at its right edge, 750 twips above its bottom. On a screen too
-// short for it the window is scaled down to the screen's height (its aspect kept) and put at the
-// top, so none of it falls off the screen.
+// Where Form2 goes on a screen: at its right edge, 750 twips above its bottom. Where the screen
+// has no room for that margin the window goes to the top; a screen shorter than the window scales
+// it down to the screen's height (its aspect kept). None of it falls off the screen.
 QRect Form2Placement(const QRect& screen, QSize size = kForm2Size);
 
 class NowPlayingWindow : public QWidget {

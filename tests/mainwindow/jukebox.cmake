@@ -5,3 +5,4 @@ target_link_libraries(kelvane_jukebox_testsupport PUBLIC kelvane_jukebox kelvane
     PRIVATE kelvane_warnings)
 kelvane_add_test(test_jukebox_transport SOURCES jukebox_transport_test.cpp LIBS kelvane_jukebox_testsupport)
 kelvane_add_test(test_jukebox_playlist SOURCES jukebox_playlist_test.cpp LIBS kelvane_jukebox_testsupport Qt6::Test)
+kelvane_add_test(test_jukebox_display SOURCES jukebox_display_test.cpp LIBS kelvane_jukebox_testsupport)
