@@ -44,7 +44,7 @@ protected:
         c.MorphDisplay10 = make("MorphDisplay10", {556, 110, 72, 44});
 
         mainwindow::JukeboxServices s;
-        s.media = &media;
+        s.media = &player();
         s.messageBoxes = &boxes;
         s.programFolder = dir.filePath(QStringLiteral("program"));
         s.fileDialogs.open = [this](const mainwindow::FileDialogRequest& r) {
@@ -78,6 +78,9 @@ protected:
         };
         panel = std::make_unique<mainwindow::JukeboxPanel>(std::move(s), c);
     }
+
+    // The player the jukebox drives: the clocked player unless a test puts the real one in.
+    virtual mainwindow::JukeboxMedia& player() { return media; }
 
     // A song of the given length in the test's folder (or a sub-folder of it).
     QString song(const QString& name, double seconds = 5) {
