@@ -151,8 +151,9 @@ NowPlayingWindow::NowPlayingWindow(JukeboxPanel& main)
     for (QWidget* w : std::initializer_list<QWidget*>{Picture2, Label1, Label2, Label3, Label4, Image1})
         scaler_->add(w);
 
+    // A click on the picture is a click on the panel behind it.
+    Image1->setAttribute(Qt::WA_TransparentForMouseEvents);
     Picture2->installEventFilter(this);
-    Image1->installEventFilter(this);
     connect(&Timer2, &forms::Timer::Tick, this, &NowPlayingWindow::Timer2_Timer);
     connect(&Timer1, &forms::Timer::Tick, this, &NowPlayingWindow::Timer1_Timer);
 }
@@ -233,7 +234,7 @@ void NowPlayingWindow::VolumeDown() {
 }
 
 bool NowPlayingWindow::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == Picture2 || watched == Image1) && event->type() == QEvent::MouseButtonRelease &&
+    if (watched == Picture2 && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         Picture2_Click();
     return QWidget::eventFilter(watched, event);

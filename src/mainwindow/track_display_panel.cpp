@@ -14,6 +14,7 @@ QFont DigitalFont(int pixelSize) {
     font.setFamilies(
         {QStringLiteral("DSEG7 Classic"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Monospace")});
     font.setStyleHint(QFont::Monospace);
+    font.setItalic(true); // the readouts' slanted segments
     font.setPixelSize(pixelSize);
     return font;
 }

@@ -64,8 +64,8 @@ private:
     std::vector<std::pair<QWidget*, QRect>> layout_;
 };
 
-// The font of the digital readouts: DSEG7 Classic where it is installed or bundled, a monospaced
-// face otherwise.
+// The font of the digital readouts: DSEG7 Classic italic where it is installed or bundled, a
+// monospaced face otherwise.
 QFont DigitalFont(int pixelSize);
 
 } // namespace kelvane::mainwindow

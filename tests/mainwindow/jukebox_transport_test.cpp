@@ -4,10 +4,12 @@
 #include "jukebox_fixture.h"
 
 #include "mainwindow/now_playing_window.h"
+#include "platform/forms/layout_scaler.h"
 
 #include <QFontMetrics>
 #include <QListView>
 #include <QStyle>
+#include <QTest>
 
 #include <map>
 #include <set>
@@ -307,7 +309,9 @@ TEST_F(JukeboxTest, HideShowsTheNowPlayingWindowAndItsClickBringsTheMainWindowBa
     panel->Command18->click(); // shown again, not loaded again
     EXPECT_FALSE(form2.isHidden());
     EXPECT_EQ(form2.Image1->geometry(), picture);
-    form2.Picture2_Click();
+    // A click on the picture (over the panel) brings the main window back.
+    form2.Image1->show();
+    QTest::mouseClick(form2.Picture2, Qt::LeftButton, {}, form2.Image1->geometry().center());
     EXPECT_EQ(mainMaximised, 1);
     EXPECT_FALSE(form2.isHidden()); // it stays open
 }
@@ -377,6 +381,20 @@ TEST_F(JukeboxTest, StartUpShowsTheJukeboxAndRunsItsDisplayTimers) {
     EXPECT_TRUE(panel->trackDisplay().Timer16.Enabled());
     // The picture: 0, 0, its width / 1.1 by its width / 1.2.
     EXPECT_EQ(panel->slideshow().Image4->geometry(), QRect(0, 0, 164, 150));
+}
+
+TEST_F(JukeboxTest, ControlsScaleWithTheWindowOnceRegistered) {
+    forms::LayoutScaler scaler(&form);
+    panel->RegisterLayout(scaler);
+    form.resize(2044, 1540);
+    scaler.rescale();
+    EXPECT_EQ(panel->Playlist->geometry(), QRect(20, 56, 628, 424));
+    EXPECT_EQ(panel->Command23->geometry(), QRect(8, 8, 104, 42));
+    EXPECT_EQ(panel->trackDisplay().TimeSlider->geometry(), QRect(16, 12, 326, 16));
+    EXPECT_EQ(panel->slideshow().Image4->geometry(), QRect(0, 0, 360, 300));
+    // The start-up fit keeps working on the design rectangle under the scaler.
+    panel->slideshow().FitImage4();
+    EXPECT_EQ(panel->slideshow().Image4->geometry(), QRect(0, 0, 328, 300));
 }
 
 } // namespace
