@@ -13,16 +13,16 @@
 
 namespace kelvane::mainwindow {
 
+namespace {
+constexpr int kMaxSide = 1024; // pixels: well above the largest the picture is shown at
+}
+
 std::optional<QStringList> ListPictures(const QString& folder) {
     QDir dir(folder);
     if (folder.isEmpty() || !dir.exists() || !dir.isReadable())
         return std::nullopt;
-    // Files only, links to files included; the pattern in any case ("a.JPG" is a picture too).
-    QStringList names = dir.entryList({QStringLiteral("*.jpg")}, QDir::Files | QDir::Hidden, QDir::NoSort);
-    names.erase(std::remove_if(
-                    names.begin(), names.end(),
-                    [](const QString& n) { return !n.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive); }),
-                names.end());
+    // Regular files and links to them, hidden ones left out; the pattern matches any case.
+    QStringList names = dir.entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::NoSort);
     // By name, as the classic file list showed them: case-insensitive, then by code point.
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         const int c = a.compare(b, Qt::CaseInsensitive);
@@ -84,24 +84,22 @@ void Slideshow::Timer60_Timer() {
     const QString folder = GetDirectory(media_.URL());
     Text20 = folder;
     ShowSongFolder();
-    if (!folder.isEmpty()) {
-        f->hide();
-        if (const auto names = ListPictures(folder)) {
-            // The same folder listed again keeps the picture it was on, so the show can advance.
-            const QString selected = folder == listedFolder_ ? f->List(f->ListIndex()) : QString();
-            if (*names != f->items()) {
-                f->Clear();
-                for (const QString& name : *names)
-                    f->AddItem(name);
-                if (const auto at = names->indexOf(selected); !selected.isEmpty() && at >= 0)
-                    f->setSelected(static_cast<int>(at), true);
-            } else if (folder != listedFolder_) {
-                f->setSelected(f->ListIndex(), false);
-            }
-            listedFolder_ = folder;
-            PictureCount = f->ListCount();
-            Text21 = QString::number(PictureCount);
+    f->hide();
+    if (const auto names = ListPictures(folder)) {
+        // The same folder listed again keeps the picture it was on, so the show can advance; a new
+        // folder starts from its first picture.
+        const bool sameFolder = folder == listedFolder_;
+        if (!sameFolder || *names != f->items()) {
+            const QString selected = sameFolder ? f->List(f->ListIndex()) : QString();
+            f->Clear();
+            for (const QString& name : *names)
+                f->AddItem(name);
+            if (const auto at = names->indexOf(selected); !selected.isEmpty() && at >= 0)
+                f->setSelected(static_cast<int>(at), true);
         }
+        listedFolder_ = folder;
+        PictureCount = f->ListCount();
+        Text21 = QString::number(PictureCount);
     }
     if (refreshKeypad_)
         refreshKeypad_();
@@ -133,6 +131,9 @@ void Slideshow::Command38_Click() {
         return;
     QImageReader reader(GetDirectory(media_.URL()) + name);
     reader.setAutoTransform(true);
+    // A camera's picture is decoded at a size the slideshow can show, not at its own.
+    if (const QSize size = reader.size(); size.isValid() && std::max(size.width(), size.height()) > kMaxSide)
+        reader.setScaledSize(size.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio));
     QImage image = reader.read();
     if (image.isNull())
         return; // not a picture: the old one stays

@@ -186,6 +186,21 @@ TEST_F(SlideshowTest, APictureThatCannotBeReadLeavesTheOldOne) {
     EXPECT_TRUE(near(centre(s.picture()), Qt::red));
 }
 
+TEST_F(SlideshowTest, ALargePictureIsDecodedAtAShowableSize) {
+    auto& s = panel->slideshow();
+    ASSERT_TRUE(QDir(dir.path()).mkpath("camera"));
+    QImage big(3000, 2000, QImage::Format_RGB32);
+    big.fill(Qt::yellow);
+    ASSERT_TRUE(big.save(dir.filePath("camera/big.jpg"), "JPG"));
+    addSongs({song("camera/s.wav")});
+    doubleClick(0);
+    s.Timer60.fire();
+    s.Timer18.fire();
+    EXPECT_EQ(s.picture().width(), 1024);
+    EXPECT_NEAR(s.picture().height(), 683, 1);
+    EXPECT_TRUE(near(centre(s.picture()), Qt::yellow));
+}
+
 TEST_F(SlideshowTest, WithoutASongTheKeypadAndVolumeStillUpdate) {
     auto& s = panel->slideshow();
     media.setVolume(40);
