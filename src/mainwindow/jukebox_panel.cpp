@@ -85,11 +85,12 @@ JukeboxPanel::JukeboxPanel(JukeboxServices services, JukeboxContainers container
     }
     layout_.emplace_back(Playlist, Playlist->geometry());
 
-    // The jukebox row: two rows of buttons; its right-hand column holds the row's EXIT and the
-    // picture list.
+    // The jukebox row: two rows of buttons; its right-hand column (276, 50 wide) holds the row's
+    // EXIT and the picture list.
     QWidget* row = containers_.Frame3;
     auto at = [](int column, int line) {
-        return QRect(4 + 54 * column, line == 0 ? 4 : 27, 52, 21);
+        static constexpr int left[] = {4, 54, 104, 154, 208}, width[] = {48, 48, 48, 52, 64};
+        return QRect(left[column], line == 0 ? 4 : 27, width[column], 21);
     };
     Command23 =
         makeButton(row, "Command23", QStringLiteral("PLAY"), at(0, 0), &JukeboxPanel::Command23_Click);

@@ -50,7 +50,7 @@ Slideshow::Slideshow(JukeboxMedia& media, QWidget* picture14, QWidget* frame3, Q
 
     f = new forms::ListBox(frame3);
     f->setObjectName(QStringLiteral("f"));
-    f->setGeometry(274, 27, 52, 21);
+    f->setGeometry(276, 27, 50, 21);
     f->hide();
 
     connect(&Timer60, &forms::Timer::Tick, this, &Slideshow::Timer60_Timer);
@@ -63,7 +63,7 @@ void Slideshow::RegisterLayout(forms::LayoutScaler& scaler) {
     scaler_ = &scaler;
     scaler.add(Frame6, QRect(0, 0, 334, 150));
     scaler.add(Image4, image4Design_);
-    scaler.add(f, QRect(274, 27, 52, 21));
+    scaler.add(f, QRect(276, 27, 50, 21));
 }
 
 void Slideshow::ShowSongFolder() {

@@ -389,7 +389,7 @@ TEST_F(JukeboxTest, ControlsScaleWithTheWindowOnceRegistered) {
     form.resize(2044, 1540);
     scaler.rescale();
     EXPECT_EQ(panel->Playlist->geometry(), QRect(20, 56, 628, 424));
-    EXPECT_EQ(panel->Command23->geometry(), QRect(8, 8, 104, 42));
+    EXPECT_EQ(panel->Command29->geometry(), QRect(416, 54, 128, 42));
     EXPECT_EQ(panel->trackDisplay().TimeSlider->geometry(), QRect(16, 12, 326, 16));
     EXPECT_EQ(panel->slideshow().Image4->geometry(), QRect(0, 0, 360, 300));
     // The start-up fit keeps working on the design rectangle under the scaler.
