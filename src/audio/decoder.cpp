@@ -46,7 +46,10 @@ bool checkFile(const QString& path, QString* error) {
     // FFmpeg's notes (bit-rate estimates, damaged packets skipped) are not for the user; the
     // reasons that matter come back through `error`.
     static const bool quiet = [] {
-        av_log_set_level(AV_LOG_ERROR);
+        av_log_set_level(AV_LOG_QUIET);
+        fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+        fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+        fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
         return true;
     }();
     (void)quiet;
