@@ -9,8 +9,10 @@
 namespace kelvane::audio {
 
 namespace {
-constexpr auto kWorkerPoll = std::chrono::milliseconds(3); // the audio thread never wakes the worker
-constexpr auto kOfflineGiveUp = std::chrono::seconds(20);  // a stuck decoder must not hang a render
+// The audio thread never wakes the worker, so a worker with a full ring looks again this often; the
+// ring holds far more than is played in that time.
+constexpr auto kWorkerPoll = std::chrono::milliseconds(10);
+constexpr auto kOfflineGiveUp = std::chrono::seconds(20); // a stuck decoder must not hang a render
 } // namespace
 
 VoiceImpl::VoiceImpl(QString name) : name_(std::move(name)) {
@@ -205,10 +207,17 @@ void VoiceImpl::workerLoop() {
         std::int64_t frame = 0;
         {
             std::unique_lock lock(mutex_);
-            const bool busy = decoder && !atEnd && ring_.room() >= static_cast<std::size_t>(kChunkFrames);
+            // Markers wait when the audio side has not taken the earlier ones yet.
+            const bool room = !markers_.full();
+            const bool busy =
+                room && decoder && !atEnd && ring_.room() >= static_cast<std::size_t>(kChunkFrames);
             const bool flushWaiting = requestedGen_.load() != myGen;
-            if (!quit_ && !haveIncoming_ && !flushWaiting && !busy) {
-                wake_.wait_for(lock, kWorkerPoll);
+            if (!quit_ && !haveIncoming_ && !(flushWaiting && room) && !busy) {
+                if ((decoder && !atEnd) || flushWaiting) {
+                    wake_.wait_for(lock, kWorkerPoll); // waiting for the audio thread to play some
+                } else {
+                    wake_.wait(lock); // nothing to decode until the UI sends a command
+                }
             }
             if (quit_) {
                 break;

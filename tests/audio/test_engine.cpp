@@ -5,7 +5,10 @@
 #include "support/audio_fixtures.h"
 
 #include <QFile>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -337,6 +340,34 @@ TEST(EngineDevice, OpensAndClosesTheDummyOutput) {
     EXPECT_TRUE(engine.deviceOpen());
     engine.stopDevice();
     EXPECT_FALSE(engine.deviceOpen());
+}
+
+} // namespace
+
+namespace {
+
+// The device callback runs the same mixer: a voice played on SDL's dummy output moves on and ends.
+TEST(EngineDevice, TheCallbackPlaysVoices) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(fx::writeSineWav(dir.filePath("s.wav"), {.seconds = 0.2}));
+    Engine engine;
+    std::atomic<long long> frames{0};
+    engine.setMasterListener([&](std::span<const float> period) {
+        frames.fetch_add(static_cast<long long>(period.size() / 2), std::memory_order_relaxed);
+    });
+    ASSERT_TRUE(engine.start());
+    Voice* v = engine.createVoice("v");
+    ASSERT_TRUE(v->open(dir.filePath("s.wav")));
+    v->play();
+    // Waits for the real device thread (not a timer), bounded so a broken callback fails the test.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (v->state() == VoiceState::Playing && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(v->state(), VoiceState::Ended);
+    EXPECT_EQ(v->positionFrames(), v->durationFrames());
+    EXPECT_GE(frames.load(), v->durationFrames());
+    engine.stopDevice();
 }
 
 } // namespace
