@@ -198,6 +198,16 @@ void VoiceImpl::workerLoop() {
     bool atEnd = true;
     bool fresh = false;
     std::int64_t sinceRestart = 0;
+    std::int64_t nextFrame = 0; // position of the next frame written
+    // Where the decoder really ended wins over a header's claim (a cut file, a wrong header).
+    auto learnEnd = [&] {
+        if (sinceRestart > 0 && nextFrame != duration_.load()) {
+            std::lock_guard lock(mutex_);
+            if (!haveIncoming_) {
+                duration_.store(nextFrame);
+            }
+        }
+    };
     std::vector<float> chunk(static_cast<std::size_t>(kChunkFrames) * 2);
 
     while (true) {
@@ -256,6 +266,7 @@ void VoiceImpl::workerLoop() {
             myGen = gen;
             atEnd = decoder == nullptr;
             sinceRestart = 0;
+            nextFrame = frame;
             if (atEnd) {
                 endGen_.store(gen, std::memory_order_release);
             }
@@ -269,13 +280,16 @@ void VoiceImpl::workerLoop() {
             if (n > 0) {
                 ring_.write(chunk.data(), static_cast<std::size_t>(n));
                 sinceRestart += n;
+                nextFrame += n;
                 continue;
             }
             if (markers_.full()) {
                 break; // retried on the next round
             }
+            learnEnd();
             if (loop_.load() && sinceRestart > 0) {
                 decoder->seek(0);
+                nextFrame = 0;
                 markers_.push({ring_.writeIndex(), 0, myGen, MarkerKind::Restart});
                 sinceRestart = 0;
                 continue;

@@ -297,6 +297,7 @@ TEST_F(EngineTest, TruncatedFilePlaysWhatItHasThenEnds) {
         EXPECT_NEAR(v->positionFrames(), name.endsWith("mp3") ? 2 * kSampleRate : kSampleRate, 4096)
             << name.toStdString();
         EXPECT_LE(frames, v->positionFrames() + kPeriodFrames);
+        EXPECT_EQ(v->durationFrames(), v->positionFrames()) << name.toStdString(); // not the header's claim
     }
 }
 

@@ -43,7 +43,6 @@ void MediaPlayer::setURL(const QString& path) {
         voice_->close();
         return;
     }
-    loadedOnce_ = true;
     QString reason;
     if (!voice_->open(path, &reason)) {
         std::fprintf(stderr, "kelvane: cannot play %s: %s\n", QFile::encodeName(path).constData(),
@@ -63,8 +62,8 @@ int MediaPlayer::playState() const {
         return Undefined;
     }
     switch (voice_->state()) {
-    case VoiceState::Empty:
-        return loadedOnce_ ? StoppedOrEnded : Undefined;
+    case VoiceState::Empty: // nothing loaded yet, or URL written empty: nothing to move on from
+        return Undefined;
     case VoiceState::Playing:
         return PlayingState;
     case VoiceState::Paused:

@@ -63,10 +63,11 @@ public:
     // playState values the callers test.
     enum PlayState { Undefined = 0, StoppedOrEnded = 1, PausedState = 2, PlayingState = 3 };
 
+    // Takes one voice of the engine, which must outlive the player.
     MediaPlayer(audio::Engine& engine, const QString& name, QObject* parent = nullptr);
     ~MediaPlayer() override;
 
-    void setURL(const QString& path); // loads the file and starts it
+    void setURL(const QString& path); // loads the file and starts it; "" closes it (playState 0)
     QString URL() const;              // the path last written; "" before any
 
     int playState() const;
@@ -90,7 +91,6 @@ private:
 
     audio::Voice* voice_ = nullptr;
     QString url_;
-    bool loadedOnce_ = false;
     bool enabled_ = true;
     int volume_ = 50;
     int balance_ = 0;

@@ -110,6 +110,12 @@ TEST_F(MediaPlayerTest, StatesAndPositionsThroughASong) {
     EXPECT_EQ(player.playState(), 3);
     render(0.1);
     EXPECT_NEAR(player.controls.currentPosition(), 0.1, 0.01);
+
+    player.setURL(QString()); // an empty URL closes the file: nothing plays, nothing to move on from
+    EXPECT_EQ(player.playState(), 0);
+    EXPECT_EQ(player.URL(), QString());
+    EXPECT_EQ(player.currentMedia.duration(), 0.0);
+    EXPECT_EQ(rms(render(0.1), 0), 0.0);
 }
 
 TEST_F(MediaPlayerTest, PositionWrittenRightAfterURLIsHonoured) {
