@@ -6,6 +6,7 @@
 #include "mainwindow/song_list_file.h"
 #include "platform/forms/layout_scaler.h"
 #include "platform/forms/message_boxes.h"
+#include "platform/mediaplayer/media_player.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -222,8 +223,8 @@ void JukeboxPanel::closeCd() const {
 
 void JukeboxPanel::LoadBeforeCdAudio() {
     Horizental();
-    media().setVolume(100);
-    media().setEnabled(true);
+    Media().settings.setVolume(100);
+    Media().setEnabled(true);
     slideshow_->f->show();
 }
 
@@ -243,7 +244,7 @@ void JukeboxPanel::LoadAfterCdAudio() {
 
 void JukeboxPanel::Command23_Click() {
     closeCd();
-    media().setEnabled(true);
+    Media().setEnabled(true);
     track_->Timer11.setEnabled(true);
     track_->Timer16.setEnabled(true);
     if (services_.hooks.stopSearchPreview)
@@ -255,17 +256,17 @@ void JukeboxPanel::Command23_Click() {
         show(w);
     hide(containers_.MorphDisplay10);
     Horizental();
-    SongTitle = media().URL();
+    SongTitle = Media().URL();
     // Writing the path again starts the song from its beginning; the slider then takes it back
     // to where PAUSE left it (0 after STOP).
-    media().setURL(SongTitle);
+    Media().setURL(SongTitle);
     if (SongTitle.isEmpty()) {
         services_.messageBoxes->show(QStringLiteral("No file to play"), forms::MsgButtons::OK,
                                      forms::MsgIcon::None, QStringLiteral("Error"));
         return;
     }
-    media().play();
-    media().setCurrentPosition(track_->TimeSlider->Value());
+    Media().controls.play();
+    Media().controls.setCurrentPosition(track_->TimeSlider->Value());
 }
 
 void JukeboxPanel::Command21_Click() {
@@ -273,12 +274,12 @@ void JukeboxPanel::Command21_Click() {
                        static_cast<QWidget*>(Playlist), containers_.Picture10})
         show(w);
     hide(containers_.MorphDisplay10);
-    media().setEnabled(true);
+    Media().setEnabled(true);
     if (!Playlist->setListIndex(Playlist->ListIndex() + 1))
         return; // past the last entry
-    media().setURL(Playlist->List(Playlist->ListIndex()));
-    media().play();
-    SongTitle = media().URL();
+    Media().setURL(Playlist->List(Playlist->ListIndex()));
+    Media().controls.play();
+    SongTitle = Media().URL();
 }
 
 void JukeboxPanel::Command12_Click() {
@@ -289,9 +290,9 @@ void JukeboxPanel::Command12_Click() {
     // Back from the first entry clears the selection: the player is left with no song.
     if (!Playlist->setListIndex(Playlist->ListIndex() - 1))
         return;
-    media().setURL(Playlist->List(Playlist->ListIndex()));
-    media().play();
-    SongTitle = media().URL();
+    Media().setURL(Playlist->List(Playlist->ListIndex()));
+    Media().controls.play();
+    SongTitle = Media().URL();
 }
 
 void JukeboxPanel::StopJukebox() {
@@ -302,31 +303,31 @@ void JukeboxPanel::StopJukebox() {
         hide(w);
     // Paused, not stopped: the shuffle and continue timers wait for a song that ended, so they
     // stay idle until one is started again.
-    media().setEnabled(false);
-    media().pause();
+    Media().setEnabled(false);
+    Media().controls.pause();
     track_->TimeSlider->setValue(0);
-    media().setCurrentPosition(track_->TimeSlider->Value());
+    Media().controls.setCurrentPosition(track_->TimeSlider->Value());
     if (services_.hooks.openCdAudio)
         services_.hooks.openCdAudio();
 }
 
 void JukeboxPanel::Command24_Click() {
     if (Playlist->ListCount() > 0 && !SongTitle.isEmpty())
-        media().pause();
+        Media().controls.pause();
 }
 
 void JukeboxPanel::Command35_Click() {
-    media().setVolume(media().volume() - 10);
+    Media().settings.setVolume(Media().settings.volume() - 10);
 }
 
 void JukeboxPanel::Command17_Click() {
-    media().setVolume(media().volume() + 10);
+    Media().settings.setVolume(Media().settings.volume() + 10);
 }
 
 void JukeboxPanel::Command34_Click() {
-    media().setEnabled(true);
+    Media().setEnabled(true);
     Horizental();
-    SongTitle = media().URL();
+    SongTitle = Media().URL();
     const QString path = QDir(services_.programFolder).filePath(kHelpSound);
     if (!QFileInfo(path).isFile()) {
         services_.messageBoxes->show(
@@ -335,9 +336,9 @@ void JukeboxPanel::Command34_Click() {
             forms::MsgButtons::OK, forms::MsgIcon::Exclamation, QStringLiteral("Error"));
         return;
     }
-    media().setURL(path);
+    Media().setURL(path);
     if (!SongTitle.isEmpty())
-        media().play();
+        Media().controls.play();
 }
 
 void JukeboxPanel::Command18_Click() {
@@ -352,7 +353,7 @@ void JukeboxPanel::Command33_Click() {
                        containers_.Picture14, static_cast<QWidget*>(Playlist)})
         show(w);
     hide(containers_.MorphDisplay10);
-    media().setEnabled(true);
+    Media().setEnabled(true);
 }
 
 void JukeboxPanel::Command30_Click() {
@@ -389,49 +390,49 @@ void JukeboxPanel::Command11_Click() {
 }
 
 void JukeboxPanel::Playlist_Click() {
-    SongTitle = media().URL();
+    SongTitle = Media().URL();
     Horizental();
 }
 
 void JukeboxPanel::Playlist_DblClick() {
     SongTitle = Playlist->List(Playlist->ListIndex());
     closeCd();
-    media().setURL(SongTitle);
+    Media().setURL(SongTitle);
     if (SongTitle.isEmpty()) {
         services_.messageBoxes->show(QStringLiteral("No file to play"), forms::MsgButtons::OK,
                                      forms::MsgIcon::None, QStringLiteral("Error"));
         return;
     }
-    media().play();
-    if (const auto max = SliderSeconds(media().duration()))
+    Media().controls.play();
+    if (const auto max = SliderSeconds(Media().currentMedia.duration()))
         track_->TimeSlider->setMax(*max);
 }
 
 void JukeboxPanel::Timer12_Timer() {
-    if (media().playState() != 1)
+    if (Media().playState() != 1)
         return;
     const int count = Playlist->ListCount();
     if (count == 0)
         return; // nothing to pick: silent, and tried again next second
     // Any entry, the one that just ended included.
     Playlist->setListIndex(static_cast<int>(RandomIndex(count)) - 1);
-    media().setURL(Playlist->List(Playlist->ListIndex()));
-    media().play();
-    SongTitle = media().URL();
+    Media().setURL(Playlist->List(Playlist->ListIndex()));
+    Media().controls.play();
+    SongTitle = Media().URL();
 }
 
 void JukeboxPanel::Timer13_Timer() {
-    if (media().playState() != 1)
+    if (Media().playState() != 1)
         return;
     if (!Playlist->setListIndex(Playlist->ListIndex() + 1))
         return; // the end of the list: silent, and tried again next second
-    media().setURL(Playlist->List(Playlist->ListIndex()));
-    SongTitle = media().URL();
-    media().play();
+    Media().setURL(Playlist->List(Playlist->ListIndex()));
+    SongTitle = Media().URL();
+    Media().controls.play();
 }
 
 void JukeboxPanel::Timer14_Timer() {
-    SongTitle = media().URL();
+    SongTitle = Media().URL();
 }
 
 void JukeboxPanel::Horizental() {

@@ -104,7 +104,7 @@ public:
     TrackDisplayPanel& trackDisplay() { return *track_; }
     Slideshow& slideshow() { return *slideshow_; }
     NowPlayingWindow& Form2() { return *form2_; }
-    JukeboxMedia& media() { return *services_.media; }
+    mediaplayer::MediaPlayer& Media() { return *services_.media; }
     const JukeboxServices& services() const { return services_; }
     const JukeboxContainers& containers() const { return containers_; }
 

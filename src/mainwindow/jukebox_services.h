@@ -2,8 +2,7 @@
 // the program's folder, the song-list file dialogs, and the calls into the rest of the main window
 // (the CD device, the search preview, the file browser, the keypad, the window itself).
 //
-// JukeboxMedia is the shape of the media player the jukebox drives (URL, the transport, position,
-// duration, volume, balance, play state, enabled); the main window hands in its player `Media`.
+// The jukebox plays through the main window's media player `Media`, which it is handed.
 #pragma once
 
 #include <QString>
@@ -17,40 +16,11 @@ class QWidget;
 namespace kelvane::forms {
 class MessageBoxes;
 }
+namespace kelvane::mediaplayer {
+class MediaPlayer;
+}
 
 namespace kelvane::mainwindow {
-
-class JukeboxMedia {
-public:
-    virtual ~JukeboxMedia() = default;
-
-    // The path last written, "" before any. Writing starts that file at once; "" silences the player.
-    virtual QString URL() const = 0;
-    virtual void setURL(const QString& path) = 0;
-
-    virtual void play() = 0;
-    virtual void pause() = 0;
-    virtual void stop() = 0;
-    // Seconds from the start.
-    virtual double currentPosition() const = 0;
-    virtual void setCurrentPosition(double seconds) = 0;
-    // Seconds; 0 until the length is known or when no file is loaded.
-    virtual double duration() const = 0;
-
-    // 0..100; the player keeps what it is given within that range.
-    virtual int volume() const = 0;
-    virtual void setVolume(int volume) = 0;
-    // -100 full left, 0 centre, 100 full right.
-    virtual int balance() const = 0;
-    virtual void setBalance(int balance) = 0;
-
-    // 0 nothing loaded yet, 1 stopped or played to its end (also a file that could not be played),
-    // 2 paused, 3 playing.
-    virtual int playState() const = 0;
-
-    virtual bool enabled() const = 0;
-    virtual void setEnabled(bool on) = 0;
-};
 
 // One request to the song-list file dialog; the answer is the chosen path, "" when cancelled.
 struct FileDialogRequest {
@@ -83,7 +53,7 @@ struct JukeboxHooks {
 };
 
 struct JukeboxServices {
-    JukeboxMedia* media = nullptr;
+    mediaplayer::MediaPlayer* media = nullptr; // the jukebox player Media
     forms::MessageBoxes* messageBoxes = nullptr;
     QString programFolder; // where "instructions.mp3" lies
     FileDialogs fileDialogs;

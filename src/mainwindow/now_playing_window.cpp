@@ -4,6 +4,7 @@
 #include "common/text_helpers.h"
 #include "mainwindow/jukebox_panel.h"
 #include "platform/forms/layout_scaler.h"
+#include "platform/mediaplayer/media_player.h"
 
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -226,11 +227,11 @@ void NowPlayingWindow::Picture2_Click() {
 }
 
 void NowPlayingWindow::VolumeUp() {
-    main_.media().setVolume(main_.media().volume() + 10);
+    main_.Media().settings.setVolume(main_.Media().settings.volume() + 10);
 }
 
 void NowPlayingWindow::VolumeDown() {
-    main_.media().setVolume(main_.media().volume() - 10);
+    main_.Media().settings.setVolume(main_.Media().settings.volume() - 10);
 }
 
 bool NowPlayingWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -2,8 +2,8 @@
 #include "mainwindow/slideshow.h"
 
 #include "common/text_helpers.h"
-#include "mainwindow/jukebox_services.h"
 #include "platform/forms/layout_scaler.h"
+#include "platform/mediaplayer/media_player.h"
 
 #include <QDir>
 #include <QImageReader>
@@ -31,7 +31,7 @@ std::optional<QStringList> ListPictures(const QString& folder) {
     return names;
 }
 
-Slideshow::Slideshow(JukeboxMedia& media, QWidget* picture14, QWidget* frame3, QLabel* lblVolume,
+Slideshow::Slideshow(mediaplayer::MediaPlayer& media, QWidget* picture14, QWidget* frame3, QLabel* lblVolume,
                      std::function<void()> refreshKeypad, QObject* parent)
     : QObject(parent), Timer60(1000, true, this), Timer18(10000, true, this), Timer17(20000, true, this),
       media_(media), lblVolume_(lblVolume), refreshKeypad_(std::move(refreshKeypad)) {
@@ -104,7 +104,7 @@ void Slideshow::Timer60_Timer() {
     if (refreshKeypad_)
         refreshKeypad_();
     if (lblVolume_)
-        lblVolume_->setText(QString::number(media_.volume()) + QStringLiteral(" %"));
+        lblVolume_->setText(QString::number(media_.settings.volume()) + QStringLiteral(" %"));
 }
 
 void Slideshow::Timer18_Timer() {

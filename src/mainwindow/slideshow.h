@@ -19,9 +19,11 @@ namespace kelvane::forms {
 class LayoutScaler;
 }
 
-namespace kelvane::mainwindow {
+namespace kelvane::mediaplayer {
+class MediaPlayer;
+}
 
-class JukeboxMedia;
+namespace kelvane::mainwindow {
 
 // The "*.jpg" files of a folder (the extension in any case), sorted by name; nothing when the
 // folder cannot be listed.
@@ -32,7 +34,7 @@ class Slideshow : public QObject {
 public:
     // picture14: the picture strip, which Frame6 fills; frame3: the jukebox row, which holds f;
     // lblVolume: the label the second tick writes the volume into.
-    Slideshow(JukeboxMedia& media, QWidget* picture14, QWidget* frame3, QLabel* lblVolume,
+    Slideshow(mediaplayer::MediaPlayer& media, QWidget* picture14, QWidget* frame3, QLabel* lblVolume,
               std::function<void()> refreshKeypad, QObject* parent = nullptr);
 
     void RegisterLayout(forms::LayoutScaler& scaler);
@@ -64,7 +66,7 @@ public:
     const QImage& picture() const { return picture_; }
 
 private:
-    JukeboxMedia& media_;
+    mediaplayer::MediaPlayer& media_;
     QLabel* lblVolume_;
     std::function<void()> refreshKeypad_;
     QString listedFolder_;

@@ -2,8 +2,8 @@
 #include "mainwindow/track_display_panel.h"
 
 #include "controls/slider_skins.h"
-#include "mainwindow/jukebox_services.h"
 #include "platform/forms/layout_scaler.h"
+#include "platform/mediaplayer/media_player.h"
 
 #include <QFont>
 
@@ -43,7 +43,7 @@ QFont PlainFont(int pixelSize) {
 
 } // namespace
 
-TrackDisplayPanel::TrackDisplayPanel(JukeboxMedia& media, QWidget* frame2, QWidget* picture10,
+TrackDisplayPanel::TrackDisplayPanel(mediaplayer::MediaPlayer& media, QWidget* frame2, QWidget* picture10,
                                      QWidget* picture8, QObject* parent)
     : QObject(parent), Timer11(25, false, this), Timer16(800, false, this), media_(media) {
     Timer11.setObjectName(QStringLiteral("Timer11"));
@@ -96,12 +96,12 @@ void TrackDisplayPanel::RegisterLayout(forms::LayoutScaler& scaler) const {
 }
 
 void TrackDisplayPanel::Timer11_Timer() {
-    const double position = media_.currentPosition();
+    const double position = media_.controls.currentPosition();
     // Value before Max: a first position beyond the previous song's length shows a tick later.
     TimeSlider->setValue(SliderSeconds(position).value_or(0));
     if (media_.URL().isEmpty())
         return; // no current media: Max and the labels stay
-    const double duration = media_.duration();
+    const double duration = media_.currentMedia.duration();
     if (const auto max = SliderSeconds(duration))
         TimeSlider->setMax(*max);
     const auto times = TrackTimeLabels(position, duration);
@@ -122,7 +122,7 @@ void TrackDisplayPanel::Timer16_Timer() {
 }
 
 void TrackDisplayPanel::TimeSlider_Change(int value) {
-    media_.setCurrentPosition(value);
+    media_.controls.setCurrentPosition(value);
 }
 
 void TrackDisplayPanel::TimeSlider_MouseMove() {
@@ -130,7 +130,7 @@ void TrackDisplayPanel::TimeSlider_MouseMove() {
 }
 
 void TrackDisplayPanel::Slider1_Change(int value) {
-    media_.setBalance(BalanceFromSlider(value));
+    media_.settings.setBalance(BalanceFromSlider(value));
 }
 
 } // namespace kelvane::mainwindow

@@ -20,10 +20,11 @@
 namespace kelvane::forms {
 class LayoutScaler;
 }
+namespace kelvane::mediaplayer {
+class MediaPlayer;
+}
 
 namespace kelvane::mainwindow {
-
-class JukeboxMedia;
 
 // The address Label13 shows once the pointer has been over the track slider.
 inline const QString kWebAddress = QStringLiteral("https://kelvane.org");
@@ -32,7 +33,7 @@ class TrackDisplayPanel : public QObject {
     Q_OBJECT
 public:
     // frame2: the playlist frame; picture10: the track strip; picture8: the lower strip.
-    TrackDisplayPanel(JukeboxMedia& media, QWidget* frame2, QWidget* picture10, QWidget* picture8,
+    TrackDisplayPanel(mediaplayer::MediaPlayer& media, QWidget* frame2, QWidget* picture10, QWidget* picture8,
                       QObject* parent = nullptr);
 
     // Hands every control and its design rectangle to the main window's layout scaler.
@@ -59,7 +60,7 @@ public:
     QLabel* Label13;   // lower strip: the web address
 
 private:
-    JukeboxMedia& media_;
+    mediaplayer::MediaPlayer& media_;
     TitleMarquee marquee_;
     std::vector<std::pair<QWidget*, QRect>> layout_;
 };

@@ -18,22 +18,23 @@ TEST_F(JukeboxTest, PositionTickWritesValueBeforeMaxAndTheTimeLabels) {
     const QString shortSong = song("short.wav", 5), longSong = song("long.wav", 61);
     addSongs({shortSong, longSong});
     doubleClick(0);
-    media.advance(2.5);
+    render(2.5);
+    t.Timer11.fire(); // the first tick of a song learns its length
     t.Timer11.fire();
     EXPECT_EQ(t.TimeSlider->Value(), 2); // 2.5 rounds to even
     EXPECT_EQ(t.TimeSlider->Max(), 5);
     EXPECT_EQ(t.Label11->text(), "00:02");
     EXPECT_EQ(t.Label10->text(), "/00:05");
 
-    panel->Command21->click(); // NEXT: the long song, Max not yet known to the slider
-    media.advance(30.5);
+    panel->Command21->click(); // NEXT: the long song, its length not yet known to the slider
+    render(30.5);
     t.Timer11.fire();
     EXPECT_EQ(t.TimeSlider->Value(), 2); // above the old Max: ignored this tick
     EXPECT_EQ(t.TimeSlider->Max(), 61);
     EXPECT_EQ(t.Label10->text(), "/01:01");
+    EXPECT_EQ(t.Label11->text(), "00:30");
     t.Timer11.fire();
     EXPECT_EQ(t.TimeSlider->Value(), 30);
-    EXPECT_EQ(t.Label11->text(), "00:30");
 }
 
 TEST_F(JukeboxTest, PositionTickWithoutASongOnlyWritesTheValue) {
@@ -74,14 +75,14 @@ TEST_F(JukeboxTest, SlidersSeekTheSongShowTheAddressAndSetTheBalance) {
     addSongs({song("a.wav", 10)});
     doubleClick(0);
     emit t.TimeSlider->Change(7);
-    EXPECT_DOUBLE_EQ(media.currentPosition(), 7);
+    EXPECT_NEAR(media.controls.currentPosition(), 7, 0.01);
     EXPECT_TRUE(t.Label13->text().isEmpty());
     emit t.TimeSlider->MouseMove(0, 0, 3, 4);
     EXPECT_EQ(t.Label13->text(), mainwindow::kWebAddress);
     const std::pair<int, int> balance[] = {{50, 0}, {0, -100}, {100, 100}, {75, 50}};
     for (const auto& [value, expected] : balance) {
         emit t.Slider1->Change(value);
-        EXPECT_EQ(media.balance(), expected) << value;
+        EXPECT_EQ(media.settings.balance(), expected) << value;
     }
 }
 
@@ -203,7 +204,7 @@ TEST_F(SlideshowTest, ALargePictureIsDecodedAtAShowableSize) {
 
 TEST_F(SlideshowTest, WithoutASongTheKeypadAndVolumeStillUpdate) {
     auto& s = panel->slideshow();
-    media.setVolume(40);
+    media.settings.setVolume(40);
     s.Timer60.fire();
     EXPECT_EQ(s.Text20, "");
     EXPECT_EQ(s.Text21, "");
@@ -268,12 +269,12 @@ TEST_F(SlideshowTest, NowPlayingWindowCopiesTheMainWindowAndFollowsThePictures) 
     EXPECT_TRUE(form2.Image1->isHidden());
     EXPECT_FALSE(form2.Timer1.Enabled());
 
-    media.setVolume(50);
+    media.settings.setVolume(50);
     form2.VolumeUp();
-    EXPECT_EQ(media.volume(), 60);
+    EXPECT_EQ(media.settings.volume(), 60);
     form2.VolumeDown();
     form2.VolumeDown();
-    EXPECT_EQ(media.volume(), 40);
+    EXPECT_EQ(media.settings.volume(), 40);
 }
 
 TEST_F(JukeboxTest, NowPlayingSkinIsDarkMetal) {

@@ -1,16 +1,19 @@
-// The jukebox built inside stand-in containers of the main window, with the clocked player,
-// message boxes and file dialogs the test answers, and counters for the calls into the rest of
-// the window.
+// The jukebox built inside stand-in containers of the main window, playing through the program's
+// media player on an audio engine that renders offline when the test says, with message boxes and
+// file dialogs the test answers, and counters for the calls into the rest of the window.
 #pragma once
 
-#include "jukebox_test_support.h"
+#include "audio/engine.h"
 #include "mainwindow/jukebox_panel.h"
 #include "platform/forms/message_boxes.h"
+#include "platform/mediaplayer/media_player.h"
+#include "support/audio_fixtures.h"
 
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -22,7 +25,10 @@ protected:
         ASSERT_TRUE(dir.isValid());
         // Run again by table tests for a fresh jukebox: everything starts over.
         panel.reset();
-        media = ClockedPlayer();
+        media.setURL(QString());
+        media.settings.setVolume(50);
+        media.settings.setBalance(0);
+        media.setEnabled(true);
         boxes.clearShown();
         requests.clear();
         cdOpened = cdClosed = previewStopped = browserShown = keypadShown = mainHidden = mainMaximised = 0;
@@ -44,7 +50,7 @@ protected:
         c.MorphDisplay10 = make("MorphDisplay10", {556, 110, 72, 44});
 
         mainwindow::JukeboxServices s;
-        s.media = &player();
+        s.media = &media;
         s.messageBoxes = &boxes;
         s.programFolder = dir.filePath(QStringLiteral("program"));
         s.fileDialogs.open = [this](const mainwindow::FileDialogRequest& r) {
@@ -79,14 +85,26 @@ protected:
         panel = std::make_unique<mainwindow::JukeboxPanel>(std::move(s), c);
     }
 
-    // The player the jukebox drives: the clocked player unless a test puts the real one in.
-    virtual mainwindow::JukeboxMedia& player() { return media; }
-
-    // A song of the given length in the test's folder (or a sub-folder of it).
+    // A song of the given length in the test's folder (or a sub-folder of it): a quiet mono tone.
     QString song(const QString& name, double seconds = 5) {
         const QString path = dir.filePath(name);
-        EXPECT_TRUE(WriteSineWav(path, seconds)) << path.toStdString();
+        EXPECT_TRUE(writeSineWav(path, {.seconds = seconds, .sampleRate = 8000, .channels = 1}))
+            << path.toStdString();
         return path;
+    }
+    // Lets the engine play the given seconds; returns the level of what it played.
+    double render(double seconds) {
+        std::vector<float> out(2 * static_cast<std::size_t>(std::llround(seconds * audio::kSampleRate)));
+        engine.render(out);
+        double sum = 0;
+        for (float v : out)
+            sum += double(v) * v;
+        return out.empty() ? 0 : std::sqrt(sum / double(out.size()));
+    }
+    // Switches on one mode alone (both are on from start-up, and the first press turns both off).
+    static void onlyMode(QPushButton* button) {
+        button->click();
+        button->click();
     }
     void addSongs(const QStringList& paths) {
         for (const QString& p : paths)
@@ -101,7 +119,8 @@ protected:
     QTemporaryDir dir;
     QWidget form;
     mainwindow::JukeboxContainers c;
-    ClockedPlayer media;
+    audio::Engine engine{audio::Engine::Options{.openDevice = false}};
+    mediaplayer::MediaPlayer media{engine, QStringLiteral("Media")};
     forms::TestMessageBoxes boxes;
     std::vector<mainwindow::FileDialogRequest> requests;
     QString openAnswer, saveAnswer;

@@ -89,48 +89,59 @@ TEST_F(JukeboxTest, PlayClosesTheCdStopsThePreviewAndRunsTheDisplayTimers) {
 }
 
 TEST_F(JukeboxTest, PauseThenPlayResumesAtThePausedSecond) {
-    addSongs({song("a.wav", 6)});
-    panel->trackDisplay().Timer11.setEnabled(true);
+    addSongs({song("a.wav", 4)});
+    auto& t = panel->trackDisplay();
+    t.Timer11.setEnabled(true);
     doubleClick(0);
     EXPECT_EQ(media.playState(), 3);
-    EXPECT_EQ(panel->trackDisplay().TimeSlider->Max(), 6);
-    media.advance(3.4);
-    panel->trackDisplay().Timer11.fire();
+    render(1.6);
+    // The length is known once decoding has begun, after the double-click: the first tick sets
+    // Max, and the position shows from the next one.
+    t.Timer11.fire();
+    t.Timer11.fire();
+    EXPECT_EQ(t.TimeSlider->Max(), 4);
+    EXPECT_EQ(t.TimeSlider->Value(), 2);
     panel->Command24->click(); // PAUSE
     EXPECT_EQ(media.playState(), 2);
-    media.advance(1);          // paused: no time passes in the song
+    EXPECT_EQ(render(0.5), 0.0);
+    EXPECT_NEAR(media.controls.currentPosition(), 1.6, 0.01);
     panel->Command23->click(); // PLAY
     EXPECT_EQ(media.playState(), 3);
-    EXPECT_DOUBLE_EQ(media.currentPosition(), 3.0);
+    EXPECT_NEAR(media.controls.currentPosition(), 2.0, 0.01);
+    EXPECT_GT(render(0.5), 0.0);
+    EXPECT_NEAR(media.controls.currentPosition(), 2.5, 0.01);
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
 TEST_F(JukeboxTest, StopRewindsAndLeavesShuffleAndContinueIdle) {
-    addSongs({song("a.wav", 4), song("b.wav", 4)});
-    panel->trackDisplay().Timer11.setEnabled(true);
+    const QString a = song("a.wav", 4);
+    addSongs({a, song("b.wav", 4)});
+    auto& t = panel->trackDisplay();
+    t.Timer11.setEnabled(true);
     ASSERT_TRUE(panel->Timer12.Enabled() && panel->Timer13.Enabled()); // both modes on from start-up
     doubleClick(0);
-    media.advance(2);
-    panel->trackDisplay().Timer11.fire();
-    ASSERT_EQ(panel->trackDisplay().TimeSlider->Value(), 2);
+    render(2);
+    t.Timer11.fire();
+    t.Timer11.fire();
+    ASSERT_EQ(t.TimeSlider->Value(), 2);
     panel->Command22->click(); // STOP
     EXPECT_EQ(media.playState(), 2);
     EXPECT_FALSE(media.enabled());
-    EXPECT_EQ(panel->trackDisplay().TimeSlider->Value(), 0);
-    EXPECT_DOUBLE_EQ(media.currentPosition(), 0);
+    EXPECT_EQ(t.TimeSlider->Value(), 0);
+    EXPECT_NEAR(media.controls.currentPosition(), 0, 0.01);
     EXPECT_EQ(cdOpened, 1);
-    const int opened = media.opened();
     for (int i = 0; i < 3; ++i) {
         panel->Timer12.fire();
         panel->Timer13.fire();
+        EXPECT_EQ(render(1.0), 0.0);
     }
-    EXPECT_EQ(media.opened(), opened);
+    EXPECT_EQ(media.URL(), a);
     EXPECT_EQ(media.playState(), 2);
     EXPECT_EQ(panel->Playlist->ListIndex(), 0);
     // PLAY after STOP starts the song from its beginning.
     panel->Command23->click();
     EXPECT_EQ(media.playState(), 3);
-    EXPECT_DOUBLE_EQ(media.currentPosition(), 0);
+    EXPECT_NEAR(media.controls.currentPosition(), 0, 0.01);
     EXPECT_TRUE(media.enabled());
 }
 
@@ -160,62 +171,65 @@ TEST_F(JukeboxTest, ModeButtonsSwitchTheTimersAndTheirMarkers) {
 }
 
 TEST_F(JukeboxTest, ContinuePlaysOnSkipsAnUnplayableEntryAndStaysSilentAtTheEnd) {
-    const QString a = song("a.wav", 2), c3 = song("c.wav", 2);
-    const QString broken = dir.filePath("broken.wav");
-    {
-        QFile file(broken);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("not a song");
-    }
-    addSongs({a, broken, c3});
-    panel->Command31->click();
-    panel->Command31->click(); // continue only
+    const QString a = song("a.wav", 1), c3 = song("c.wav", 1);
+    const QString notes = dir.filePath("notes.mp3");
+    ASSERT_TRUE(writeNotAudio(notes));
+    addSongs({a, notes, c3});
+    onlyMode(panel->Command31);
     ASSERT_TRUE(panel->Timer13.Enabled() && !panel->Timer12.Enabled());
     doubleClick(0);
+    render(0.5);
     panel->Timer13.fire(); // still playing: nothing
     EXPECT_EQ(media.URL(), a);
-    media.finish();
+    render(1.0);
+    EXPECT_EQ(media.playState(), 1);
     panel->Timer13.fire();
-    EXPECT_EQ(media.URL(), broken);
+    EXPECT_EQ(media.URL(), notes);
     EXPECT_EQ(media.playState(), 1); // could not be played
     panel->Timer13.fire();
     EXPECT_EQ(media.URL(), c3);
     EXPECT_EQ(media.playState(), 3);
     EXPECT_EQ(panel->SongTitle, c3);
-    media.finish();
-    const int opened = media.opened();
-    for (int i = 0; i < 3; ++i)
+    EXPECT_GT(render(0.5), 0.0);
+    render(1.0);
+    for (int i = 0; i < 3; ++i) {
         panel->Timer13.fire();
-    EXPECT_EQ(media.opened(), opened); // silent, trying every second
+        EXPECT_EQ(render(1.0), 0.0); // silent, trying every second
+    }
+    EXPECT_EQ(media.URL(), c3);
     EXPECT_EQ(media.playState(), 1);
     EXPECT_EQ(panel->Playlist->ListIndex(), 2);
 }
 
 TEST_F(JukeboxTest, ShuffleOnAOneEntryListReplaysIt) {
-    const QString a = song("a.wav", 2);
+    const QString a = song("a.wav", 1);
     addSongs({a});
-    panel->Command30->click();
-    panel->Command30->click(); // shuffle only
+    onlyMode(panel->Command30);
     doubleClick(0);
     for (int round = 0; round < 3; ++round) {
-        media.finish();
+        render(1.5);
+        EXPECT_EQ(media.playState(), 1);
         panel->Timer12.fire();
         EXPECT_EQ(media.URL(), a);
         EXPECT_EQ(media.playState(), 3);
-        EXPECT_DOUBLE_EQ(media.currentPosition(), 0);
+        EXPECT_GT(render(0.25), 0.0);
     }
-    EXPECT_EQ(media.opened(), 4);
 }
 
 TEST_F(JukeboxTest, ShuffleOnAnEmptyListStaysSilent) {
     const QString a = song("a.wav", 1);
     addSongs({a});
+    onlyMode(panel->Command30);
     doubleClick(0);
     panel->Command28->click(); // CLEAR: the song plays on
-    media.finish();
-    panel->Timer12.fire();
+    EXPECT_GT(render(0.5), 0.0);
+    render(1.0);
+    for (int i = 0; i < 2; ++i) {
+        panel->Timer12.fire();
+        EXPECT_EQ(render(1.0), 0.0);
+    }
     EXPECT_EQ(media.playState(), 1);
-    EXPECT_EQ(media.opened(), 1);
+    EXPECT_EQ(media.URL(), a);
 }
 
 TEST_F(JukeboxTest, NextAndBackStepThroughThePlaylist) {
@@ -290,12 +304,12 @@ TEST_F(JukeboxTest, HelpPlaysTheInstructionsFromTheProgramFolder) {
 
 TEST_F(JukeboxTest, VolumeButtonsStepByTenWithinTheRange) {
     panel->LoadBeforeCdAudio();
-    EXPECT_EQ(media.volume(), 100);
+    EXPECT_EQ(media.settings.volume(), 100);
     panel->Command17->click();
-    EXPECT_EQ(media.volume(), 100);
+    EXPECT_EQ(media.settings.volume(), 100);
     panel->Command35->click();
     panel->Command35->click();
-    EXPECT_EQ(media.volume(), 80);
+    EXPECT_EQ(media.settings.volume(), 80);
 }
 
 TEST_F(JukeboxTest, HideShowsTheNowPlayingWindowAndItsClickBringsTheMainWindowBack) {
