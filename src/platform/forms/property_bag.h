@@ -16,7 +16,7 @@ public:
     // The stored value, or defaultValue when none is stored (converted to the default's type when
     // the default is valid).
     QVariant ReadProperty(const QString& name, const QVariant& defaultValue = {}) const {
-        const auto it = stored_.constFind(name);
+        const auto it = find(name);
         if (it == stored_.constEnd())
             return defaultValue;
         if (defaultValue.isValid()) {
@@ -30,16 +30,28 @@ public:
 
     // Stores value, or removes the entry when value equals defaultValue.
     void WriteProperty(const QString& name, const QVariant& value, const QVariant& defaultValue = {}) {
+        for (auto it = find(name); it != stored_.constEnd(); it = find(name))
+            stored_.remove(it.key());
         if (defaultValue.isValid() && value == defaultValue)
             stored_.remove(name);
         else
             stored_.insert(name, value);
     }
 
-    bool contains(const QString& name) const { return stored_.contains(name); }
+    bool contains(const QString& name) const { return find(name) != stored_.constEnd(); }
     const QVariantMap& stored() const { return stored_; }
 
 private:
+    QVariantMap::const_iterator find(const QString& name) const {
+        const auto exact = stored_.constFind(name);
+        if (exact != stored_.constEnd())
+            return exact;
+        for (auto it = stored_.constBegin(); it != stored_.constEnd(); ++it)
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                return it;
+        return stored_.constEnd();
+    }
+
     QVariantMap stored_;
 };
 

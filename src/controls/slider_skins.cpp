@@ -1,0 +1,47 @@
+// Skin pictures of the main window's two track bars, bundled as resources of kelvane_controls.
+#include "controls/slider_skins.h"
+
+#include <QColor>
+#include <QString>
+
+namespace kelvane::controls {
+
+namespace {
+
+QImage picture(const char* name) {
+    return QImage(QStringLiteral(":/controls/") + QString::fromLatin1(name));
+}
+
+} // namespace
+
+forms::PropertyBag TimeSliderProperties() {
+    forms::PropertyBag bag;
+    bag.WriteProperty(QStringLiteral("PictureProgress"), picture("timeslider_progress.png"));
+    bag.WriteProperty(QStringLiteral("Bar"), picture("timeslider_bar.png"));
+    bag.WriteProperty(QStringLiteral("BarOver"), picture("timeslider_bar_over.png"));
+    bag.WriteProperty(QStringLiteral("BarDown"), picture("timeslider_bar_down.png"));
+    bag.WriteProperty(QStringLiteral("BackColor"), QColor(Qt::black));
+    bag.WriteProperty(QStringLiteral("Position"), 1);
+    return bag;
+}
+
+forms::PropertyBag Slider1Properties() {
+    forms::PropertyBag bag;
+    bag.WriteProperty(QStringLiteral("Bar"), picture("balance_bar.png"));
+    bag.WriteProperty(QStringLiteral("BarOver"), picture("balance_bar_over.png"));
+    bag.WriteProperty(QStringLiteral("BarDown"), picture("balance_bar_down.png"));
+    bag.WriteProperty(QStringLiteral("BackColor"), QColor(Qt::black));
+    bag.WriteProperty(QStringLiteral("Value"), 50);
+    bag.WriteProperty(QStringLiteral("Position"), 1);
+    return bag;
+}
+
+QImage TimeSliderTrackPicture() {
+    return picture("timeslider_track.png");
+}
+
+QImage Slider1TrackPicture() {
+    return picture("balance_track.png");
+}
+
+} // namespace kelvane::controls

@@ -1,0 +1,254 @@
+#include "platform/forms/list_box.h"
+
+#include <QListView>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+
+namespace kelvane::forms {
+
+// The view of a ListBox: sideways scrolling follows the extent the caller set, and in single-select
+// mode a click can only select an entry (Ctrl-click does not deselect, a click below the last entry
+// changes nothing).
+class ListView : public QListView {
+public:
+    explicit ListView(QWidget* parent) : QListView(parent) {}
+
+    void setExtent(int pixels) {
+        extent_ = std::max(0, pixels);
+        updateGeometries();
+    }
+    int extent() const { return extent_; }
+
+    std::function<void()> onDoubleClick;
+
+protected:
+    // Raised from the event itself: a left double-click on an entry, however the press before it went.
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        QListView::mouseDoubleClickEvent(event);
+        if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid() &&
+            onDoubleClick)
+            onDoubleClick();
+    }
+
+    void updateGeometries() override {
+        QListView::updateGeometries();
+        const int page = viewport()->width();
+        horizontalScrollBar()->setRange(0, std::max(0, extent_ - page));
+        horizontalScrollBar()->setPageStep(std::max(1, page));
+    }
+
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override {
+        if (selectionMode() != SingleSelection)
+            return QListView::selectionCommand(index, event);
+        if (!index.isValid())
+            return QItemSelectionModel::NoUpdate;
+        return QItemSelectionModel::ClearAndSelect;
+    }
+
+private:
+    int extent_ = 0;
+};
+
+namespace {
+
+// Holds a flag for the length of a scope, so that changes the list makes to its own view are not
+// taken for the user's.
+class Guard {
+public:
+    explicit Guard(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+    ~Guard() { flag_ = old_; }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+private:
+    bool& flag_;
+    bool old_;
+};
+
+} // namespace
+
+ListBox::ListBox(QWidget* parent)
+    : QWidget(parent), model_(new QStringListModel(this)), view_(new ListView(this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+    view_->setModel(model_);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setDragDropMode(QAbstractItemView::NoDragDrop);
+    view_->setTextElideMode(Qt::ElideNone);
+    view_->setWordWrap(false);
+    view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setFocusProxy(view_);
+
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (!syncing_)
+                    onUserCurrentChanged(current.isValid() ? current.row() : -1);
+            });
+    connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!syncing_)
+            onUserSelectionChanged();
+    });
+    view_->onDoubleClick = [this] {
+        emit DblClick();
+    };
+}
+
+ListBox::~ListBox() = default;
+
+QListView* ListBox::view() const {
+    return view_;
+}
+
+int ListBox::ListCount() const {
+    return model_->rowCount();
+}
+
+QString ListBox::List(int index) const {
+    if (index < 0 || index >= ListCount())
+        return {};
+    return model_->data(model_->index(index), Qt::DisplayRole).toString();
+}
+
+bool ListBox::setList(int index, const QString& text) {
+    if (index < 0 || index >= ListCount())
+        return false;
+    Guard guard(syncing_);
+    return model_->setData(model_->index(index), text, Qt::DisplayRole);
+}
+
+QStringList ListBox::items() const {
+    return model_->stringList();
+}
+
+bool ListBox::AddItem(const QString& text, int index) {
+    const int count = ListCount();
+    if (index == -1)
+        index = count;
+    if (index < 0 || index > count)
+        return false;
+    {
+        Guard guard(syncing_);
+        model_->insertRows(index, 1);
+        model_->setData(model_->index(index), text, Qt::DisplayRole);
+    }
+    if (listIndex_ >= index)
+        ++listIndex_;
+    syncView();
+    return true;
+}
+
+bool ListBox::RemoveItem(int index) {
+    if (index < 0 || index >= ListCount())
+        return false;
+    {
+        Guard guard(syncing_);
+        model_->removeRows(index, 1);
+    }
+    if (listIndex_ == index)
+        listIndex_ = -1;
+    else if (listIndex_ > index)
+        --listIndex_;
+    syncView();
+    return true;
+}
+
+void ListBox::Clear() {
+    {
+        Guard guard(syncing_);
+        model_->setStringList({});
+    }
+    listIndex_ = -1;
+    syncView();
+}
+
+bool ListBox::setListIndex(int index) {
+    if (index < -1 || index >= ListCount())
+        return false;
+    listIndex_ = index;
+    syncView();
+    emit Click();
+    return true;
+}
+
+void ListBox::setMultiSelect(bool on) {
+    if (on == multiSelect_)
+        return;
+    multiSelect_ = on;
+    {
+        Guard guard(syncing_);
+        view_->setSelectionMode(on ? QAbstractItemView::ExtendedSelection
+                                   : QAbstractItemView::SingleSelection);
+    }
+    syncView();
+}
+
+bool ListBox::Selected(int index) const {
+    if (index < 0 || index >= ListCount())
+        return false;
+    if (!multiSelect_)
+        return index == listIndex_;
+    return view_->selectionModel()->isSelected(model_->index(index));
+}
+
+bool ListBox::setSelected(int index, bool on) {
+    if (index < 0 || index >= ListCount())
+        return false;
+    if (!multiSelect_) {
+        if (on)
+            listIndex_ = index;
+        else if (index == listIndex_)
+            listIndex_ = -1;
+        syncView();
+        return true;
+    }
+    Guard guard(syncing_);
+    view_->selectionModel()->select(model_->index(index),
+                                    on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+    return true;
+}
+
+void ListBox::setHorizontalExtent(int pixels) {
+    view_->setExtent(pixels);
+}
+
+int ListBox::HorizontalExtent() const {
+    return view_->extent();
+}
+
+void ListBox::syncView() {
+    Guard guard(syncing_);
+    QItemSelectionModel* selection = view_->selectionModel();
+    const QModelIndex current = listIndex_ >= 0 ? model_->index(listIndex_) : QModelIndex();
+    if (multiSelect_) {
+        selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        return;
+    }
+    if (current.isValid()) {
+        selection->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+        view_->scrollTo(current);
+    } else {
+        selection->clear();
+    }
+}
+
+void ListBox::onUserCurrentChanged(int row) {
+    listIndex_ = row;
+    if (!multiSelect_)
+        emit Click();
+}
+
+void ListBox::onUserSelectionChanged() {
+    if (multiSelect_)
+        emit Click();
+}
+
+} // namespace kelvane::forms

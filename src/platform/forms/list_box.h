@@ -1,0 +1,83 @@
+// The forms list box: a list of text entries with 0-based positions and no sorting. It keeps the
+// classic control's rules, which differ from QListWidget's:
+// - setting the selected position from code (setListIndex) raises Click at once, exactly as a user's
+//   click does, also when the position does not change;
+// - removing the selected entry leaves no selection (ListIndex -1) instead of moving it to a
+//   neighbour; removing or inserting other entries keeps the same entry selected;
+// - the horizontal scroll extent is a width in pixels set by the caller, not the widest entry.
+// The list keeps its own model, so the selection follows these rules and not the view's defaults.
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class QListView;
+class QStringListModel;
+
+namespace kelvane::forms {
+
+class ListView;
+
+class ListBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit ListBox(QWidget* parent = nullptr);
+    ~ListBox() override;
+
+    // Appends text, or inserts it at index (0..ListCount). Entries at and after index move down; the
+    // selected entry stays selected. An index out of range adds nothing and returns false.
+    bool AddItem(const QString& text, int index = -1);
+    // Removes the entry at index. Removing the selected entry leaves no selection. False when index
+    // is out of range.
+    bool RemoveItem(int index);
+    // Removes every entry; nothing stays selected. Raises no Click.
+    void Clear();
+
+    int ListCount() const;
+    // The text at index, "" when index is out of range.
+    QString List(int index) const;
+    // Replaces the text at index; false when index is out of range.
+    bool setList(int index, const QString& text);
+    QStringList items() const;
+
+    // The selected position, -1 for none. In multi-select mode it is the entry with the focus.
+    int ListIndex() const { return listIndex_; }
+    // Selects index (-1 clears the selection) and raises Click, as a user's click does. An index
+    // outside -1..ListCount-1 changes nothing, raises nothing and returns false. In multi-select mode
+    // it moves the focus and leaves the selected entries as they are.
+    bool setListIndex(int index);
+
+    // Extended multi-select (click, Shift-click, Ctrl-click); off by default.
+    void setMultiSelect(bool on);
+    bool MultiSelect() const { return multiSelect_; }
+    // Whether the entry at index is selected; false out of range.
+    bool Selected(int index) const;
+    // Selects or deselects one entry without raising Click. In single-select mode selecting an entry
+    // makes it the selected position; false out of range.
+    bool setSelected(int index, bool on);
+
+    // The width in pixels the list can scroll sideways to; 0 (the default) means no sideways scroll.
+    void setHorizontalExtent(int pixels);
+    int HorizontalExtent() const;
+
+    // The view, for event filters on mouse handling and for checks in tests.
+    QListView* view() const;
+
+signals:
+    // A user's click or keyboard move that changes the selection, or any setListIndex.
+    void Click();
+    void DblClick();
+
+private:
+    void syncView();
+    void onUserCurrentChanged(int row);
+    void onUserSelectionChanged();
+
+    QStringListModel* model_;
+    ListView* view_;
+    int listIndex_ = -1;
+    bool multiSelect_ = false;
+    bool syncing_ = false;
+};
+
+} // namespace kelvane::forms

@@ -1,0 +1,192 @@
+#include "platform/forms/list_box.h"
+
+#include <QListView>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using kelvane::forms::ListBox;
+
+namespace {
+
+void fill(ListBox& list, const QStringList& texts) {
+    for (const QString& text : texts)
+        ASSERT_TRUE(list.AddItem(text));
+}
+
+QList<int> viewSelection(const ListBox& list) {
+    QList<int> rows;
+    for (const QModelIndex& index : list.view()->selectionModel()->selectedIndexes())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QPoint centreOf(const ListBox& list, int row) {
+    return list.view()->visualRect(list.view()->model()->index(row, 0)).center();
+}
+
+} // namespace
+
+TEST(ListBox, SettingTheSelectedPositionRaisesClickEvenWhenUnchanged) {
+    ListBox list;
+    fill(list, {"a", "b", "c"});
+    QList<int> seen; // ListIndex as each Click handler sees it
+    QObject::connect(&list, &ListBox::Click, [&] { seen.append(list.ListIndex()); });
+
+    EXPECT_TRUE(list.setListIndex(1));
+    EXPECT_TRUE(list.setListIndex(1));
+    EXPECT_TRUE(list.setListIndex(-1));
+    EXPECT_EQ(seen, (QList<int>{1, 1, -1}));
+    EXPECT_TRUE(viewSelection(list).isEmpty());
+
+    // Out of range fails and raises nothing: NEXT past the last entry relies on it.
+    for (int bad : {3, -2, 100})
+        EXPECT_FALSE(list.setListIndex(bad)) << bad;
+    EXPECT_EQ(seen.size(), 3);
+    EXPECT_EQ(list.ListIndex(), -1);
+
+    list.setListIndex(2);
+    EXPECT_EQ(viewSelection(list), QList<int>{2});
+    EXPECT_TRUE(list.Selected(2));
+}
+
+TEST(ListBox, RemovingTheSelectedEntryLeavesNoSelection) {
+    ListBox list;
+    fill(list, {"a", "b", "c", "d"});
+    QSignalSpy clicks(&list, &ListBox::Click);
+    list.setListIndex(2);
+    ASSERT_EQ(clicks.count(), 1);
+
+    // Entries before and after the selected one move it, not the selection's entry.
+    EXPECT_TRUE(list.RemoveItem(0));
+    EXPECT_EQ(list.ListIndex(), 1);
+    EXPECT_EQ(list.List(list.ListIndex()), "c");
+    EXPECT_TRUE(list.AddItem("z", 0));
+    EXPECT_EQ(list.ListIndex(), 2);
+    EXPECT_TRUE(list.RemoveItem(3));
+    EXPECT_EQ(list.List(list.ListIndex()), "c");
+    EXPECT_EQ(viewSelection(list), QList<int>{2});
+
+    EXPECT_TRUE(list.RemoveItem(2));
+    EXPECT_EQ(list.ListIndex(), -1);
+    EXPECT_TRUE(viewSelection(list).isEmpty());
+    EXPECT_FALSE(list.view()->selectionModel()->currentIndex().isValid());
+    EXPECT_EQ(list.items(), (QStringList{"z", "b"}));
+    EXPECT_EQ(clicks.count(), 1); // removals raise no Click
+
+    list.setListIndex(1);
+    list.Clear();
+    EXPECT_EQ(list.ListCount(), 0);
+    EXPECT_EQ(list.ListIndex(), -1);
+    EXPECT_EQ(clicks.count(), 2);
+}
+
+TEST(ListBox, PositionsOutOfRangeFail) {
+    ListBox list;
+    fill(list, {"a", "b"});
+    EXPECT_FALSE(list.AddItem("x", 3));
+    EXPECT_FALSE(list.AddItem("x", -2));
+    EXPECT_TRUE(list.AddItem("x", 2)); // at the end
+    EXPECT_FALSE(list.RemoveItem(3));
+    EXPECT_FALSE(list.RemoveItem(-1));
+    EXPECT_EQ(list.List(3), "");
+    EXPECT_EQ(list.List(-1), "");
+    EXPECT_FALSE(list.setList(3, "q"));
+    EXPECT_TRUE(list.setList(0, "A"));
+    EXPECT_EQ(list.items(), (QStringList{"A", "b", "x"}));
+    EXPECT_EQ(list.ListCount(), 3);
+}
+
+TEST(ListBox, MovingAnEntryUpByInsertRemoveSelect) {
+    // The move-up routine: a copy at p - 1, the old entry (now at p + 1) removed, p - 1 selected.
+    ListBox list;
+    fill(list, {"a", "b", "c"});
+    list.setListIndex(2);
+    ASSERT_TRUE(list.AddItem(list.List(2), 1));
+    EXPECT_EQ(list.ListIndex(), 3);
+    ASSERT_TRUE(list.RemoveItem(3));
+    EXPECT_EQ(list.ListIndex(), -1);
+    ASSERT_TRUE(list.setListIndex(1));
+    EXPECT_EQ(list.items(), (QStringList{"a", "c", "b"}));
+    EXPECT_EQ(viewSelection(list), QList<int>{1});
+}
+
+TEST(ListBox, UserClicksRaiseClickAndDoubleClicksDblClick) {
+    ListBox list;
+    list.resize(200, 200);
+    fill(list, {"one", "two", "three"});
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QSignalSpy clicks(&list, &ListBox::Click);
+    QSignalSpy doubles(&list, &ListBox::DblClick);
+    QWidget* viewport = list.view()->viewport();
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, centreOf(list, 1));
+    EXPECT_EQ(list.ListIndex(), 1);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(viewSelection(list), QList<int>{1});
+
+    // Ctrl-click does not deselect the single selection; a click below the entries changes nothing.
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, centreOf(list, 1));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(20, 190));
+    EXPECT_EQ(list.ListIndex(), 1);
+    EXPECT_EQ(viewSelection(list), QList<int>{1});
+
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, centreOf(list, 2));
+    EXPECT_EQ(doubles.count(), 1);
+    EXPECT_EQ(list.ListIndex(), 2);
+
+    EXPECT_EQ(clicks.count(), 2); // the double-click's first press selected entry 2
+
+    QTest::keyClick(list.view(), Qt::Key_Up);
+    EXPECT_EQ(list.ListIndex(), 1);
+    EXPECT_EQ(clicks.count(), 3);
+}
+
+TEST(ListBox, MultiSelectKeepsSelectionsAcrossRemovals) {
+    ListBox list;
+    list.resize(200, 200);
+    list.setMultiSelect(true);
+    fill(list, {"a", "b", "c", "d"});
+    EXPECT_TRUE(list.setSelected(0, true));
+    EXPECT_TRUE(list.setSelected(2, true));
+    EXPECT_FALSE(list.setSelected(4, true));
+    EXPECT_TRUE(list.RemoveItem(1));
+    EXPECT_TRUE(list.Selected(0));
+    EXPECT_TRUE(list.Selected(1)); // "c"
+    EXPECT_FALSE(list.Selected(2));
+    EXPECT_TRUE(list.setSelected(0, false));
+    EXPECT_FALSE(list.Selected(0));
+
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QSignalSpy clicks(&list, &ListBox::Click);
+    QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, Qt::ControlModifier, centreOf(list, 2));
+    EXPECT_TRUE(list.Selected(1));
+    EXPECT_TRUE(list.Selected(2));
+    EXPECT_EQ(list.ListIndex(), 2);
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST(ListBox, HorizontalExtentSetsTheSidewaysScroll) {
+    ListBox list;
+    list.resize(200, 150);
+    fill(list, {"a rather long entry that is far wider than the list box shows at once"});
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QScrollBar* bar = list.view()->horizontalScrollBar();
+    // No extent: no sideways scroll, however wide the entries.
+    EXPECT_EQ(bar->maximum(), 0);
+
+    list.setHorizontalExtent(700);
+    EXPECT_EQ(list.HorizontalExtent(), 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->maximum(), 700 - list.view()->viewport()->width());
+    EXPECT_TRUE(bar->isVisibleTo(&list));
+
+    list.setHorizontalExtent(50); // narrower than the list
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->maximum(), 0);
+}
