@@ -50,7 +50,7 @@ inline constexpr QRect DirectoryLabel(int d) {
 // The mixer column between the decks: Auto DJ above, the cross-fader below.
 inline constexpr QRect kMixerHousing{270, 146, 100, 192};
 inline constexpr QRect kCAutoDJ{278, 158, 84, 26};
-inline constexpr QRect kSFader{274, 282, 92, 30};
+inline constexpr QRect kSFader{274, 214, 92, 30};
 
 // The effect buttons, two rows of five: index 0 to 9 in the order of the effects table.
 inline constexpr QRect kEffectsHousing{3, 340, 548, 55};

@@ -6,6 +6,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kelvane::decks::look {
 
 QFont ConsoleFont(int pixels, bool bold) {
@@ -95,16 +98,20 @@ QString ListStyleSheet() {
         "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; }");
 }
 
-QString PositionBarStyleSheet() {
-    return QStringLiteral(
-        "QSlider::groove:horizontal { height: 5px; background: #050605; border: 1px solid #7a8088; "
-        "border-radius: 2px; }"
-        "QSlider::sub-page:horizontal { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #46f06e,"
-        " stop:1 #ffb01e); border: 1px solid #7a8088; border-radius: 2px; }"
-        "QSlider::handle:horizontal { width: 9px; margin: -6px 0px; border-radius: 2px; border: 1px solid "
-        "#0a0a0c;"
-        " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #d8dce2, stop:0.5 #7a8088, stop:1 "
-        "#3a3d42); }");
+QString PositionBarStyleSheet(double scaleX, double scaleY) {
+    const int groove = std::max(3, static_cast<int>(std::nearbyint(5 * scaleY)));
+    const int handle = std::max(7, static_cast<int>(std::nearbyint(9 * scaleX)));
+    const int overhang = std::max(4, static_cast<int>(std::nearbyint(6 * scaleY)));
+    return QStringLiteral("QSlider::groove:horizontal { height: %1px; background: #050605;"
+                          " border: 1px solid #7a8088; border-radius: 2px; }"
+                          "QSlider::sub-page:horizontal { background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
+                          " stop:0 #46f06e, stop:1 #ffb01e); border: 1px solid #7a8088; border-radius: 2px; }"
+                          "QSlider::handle:horizontal { width: %2px; margin: -%3px 0px; border-radius: 2px;"
+                          " border: 1px solid #0a0a0c; background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+                          " stop:0 #d8dce2, stop:0.5 #7a8088, stop:1 #3a3d42); }")
+        .arg(groove)
+        .arg(handle)
+        .arg(overhang);
 }
 
 ConsoleButton::ConsoleButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
@@ -115,8 +122,25 @@ QRect ConsoleButton::captionRect() const {
     return rect().adjusted(3, 2, -3, -2);
 }
 
+QFont ConsoleButton::captionFont() const {
+    // A long caption first gives up a little size to stay on one line, then wraps.
+    QFont f = font();
+    const int room = captionRect().width();
+    const int design = f.pixelSize();
+    if (design <= 0)
+        return f;
+    const int smallest = std::max(8, static_cast<int>(design * 0.8));
+    for (int px = design; px >= smallest; --px) {
+        f.setPixelSize(px);
+        if (QFontMetrics(f).horizontalAdvance(text()) <= room)
+            return f;
+    }
+    f.setPixelSize(design);
+    return f;
+}
+
 bool ConsoleButton::captionFits() const {
-    const QFontMetrics metrics(font());
+    const QFontMetrics metrics(captionFont());
     const QRect room = captionRect();
     const QRect needed = metrics.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, text());
     return room.contains(needed);
@@ -140,7 +164,7 @@ void ConsoleButton::paintEvent(QPaintEvent*) {
         p.drawLine(QPointF(r.left() + 3, r.top() + 1.5), QPointF(r.right() - 3, r.top() + 1.5));
     }
     QColor ink = lit ? kRedOrange : (isEnabled() ? QColor(0xf2, 0xf4, 0xf6) : QColor(0x80, 0x84, 0x8a));
-    p.setFont(font());
+    p.setFont(captionFont());
     const QRect text = captionRect().translated(0, down ? 1 : 0);
     p.setPen(QColor(0, 0, 0, 170)); // engraving shadow
     p.drawText(text.translated(0, 1), Qt::AlignCenter | Qt::TextWordWrap, this->text());

@@ -34,7 +34,8 @@ void PaintScreen(QPainter& painter, const QRectF& rect);
 
 // The style sheets of the track lists and the position bars.
 QString ListStyleSheet();
-QString PositionBarStyleSheet();
+// The position bar's groove and handle follow the window's scale.
+QString PositionBarStyleSheet(double scaleX = 1.0, double scaleY = 1.0);
 
 // A metal push button with an engraved caption that wraps onto a second line when one is too
 // narrow; a checkable one lights its caption and rim red-orange while it is set.
@@ -52,6 +53,7 @@ protected:
 
 private:
     QRect captionRect() const;
+    QFont captionFont() const;
 };
 
 } // namespace kelvane::decks::look

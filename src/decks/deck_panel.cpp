@@ -116,6 +116,9 @@ DeckPanel::DeckPanel(QWidget* frame9, forms::LayoutScaler& scaler, DeckPanelServ
     connect(djMix, &QPushButton::clicked, this, [this] { Command42_Click(); });
     djMix_ = djMix;
 
+    connect(&scaler_, &forms::LayoutScaler::Rescaled, this, &DeckPanel::applyScale);
+    applyScale(scaler_.scaleX(), scaler_.scaleY());
+
     timer150_.setObjectName(QStringLiteral("Timer150"));
     timer150_.setInterval(100);
     connect(&timer150_, &forms::Timer::Tick, this, &DeckPanel::Timer150_Tick);
@@ -140,7 +143,6 @@ void DeckPanel::buildDeck(int d) {
     deck.list->setFocusPolicy(Qt::NoFocus);
     deck.list->setStyleSheet(look::ListStyleSheet());
     deck.list->header()->setStretchLastSection(true);
-    deck.list->setColumnWidth(0, 150);
     scaler_.add(deck.list, layout::List1(d), look::ConsoleFont(10));
     connect(deck.list, &QTreeWidget::itemDoubleClicked, this, [this, d] { List1_DblClick(d); });
 
@@ -164,7 +166,6 @@ void DeckPanel::buildDeck(int d) {
 
     deck.position = new PositionBar(parent);
     deck.position->setObjectName(QStringLiteral("SPos_") + n);
-    deck.position->setStyleSheet(look::PositionBarStyleSheet());
     scaler_.add(deck.position, layout::SPos(d));
     connect(deck.position, &PositionBar::Click, this, [this, d] { SPos_Click(d); });
 
@@ -180,6 +181,16 @@ void DeckPanel::buildDeck(int d) {
                   QStringLiteral("Directory ") + n, layout::DirectoryLabel(d), look::ConsoleFont(10, true),
                   look::kEngraving);
     deck.directory->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+}
+
+void DeckPanel::applyScale(double scaleX, double scaleY) {
+    for (int d = 1; d <= 2; ++d) {
+        QTreeWidget* list = List1(d);
+        // The header is a child of its own; it takes the list's scaled font and the titles their share.
+        list->header()->setFont(list->font());
+        list->setColumnWidth(0, static_cast<int>(list->width() * 0.56));
+        SPos(d)->setStyleSheet(look::PositionBarStyleSheet(scaleX, scaleY));
+    }
 }
 
 DeckDialogs& DeckPanel::dialogs() {

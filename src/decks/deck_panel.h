@@ -130,6 +130,7 @@ private:
     };
     static std::size_t idx(int d) { return static_cast<std::size_t>(d == 2 ? 1 : 0); }
     void buildDeck(int d);
+    void applyScale(double scaleX, double scaleY);
     void playItem(int index, QTreeWidgetItem* item, int itemIndex);
     void pauseMedia();
     DeckDialogs& dialogs();
