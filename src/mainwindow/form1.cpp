@@ -1,0 +1,261 @@
+// The main window's start-up, CD and mixer probe, shut-down and exit buttons.
+//
+// Steps that belong to features still being built are marked "PENDING(<feature>)" where they go,
+// so that each lands in its place and order.
+#include "mainwindow/form1.h"
+
+#include "mainwindow/playlist_store.h"
+#include "platform/cdaudio/cd_device.h"
+#include "platform/cdaudio/cd_drives.h"
+#include "platform/forms/message_boxes.h"
+#include "platform/forms/twips.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace kelvane::mainwindow {
+
+namespace {
+
+// Dark metal plates with engraved captions; readouts glow in their circuit's colour.
+QString StyleSheet() {
+    return QStringLiteral(
+        "QPushButton { color: #f1e7c8; font-weight: bold; border: 1px solid #15171a;"
+        " border-radius: 4px; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #8a9099,"
+        " stop:0.45 #5b6068, stop:0.55 #4a4f56, stop:1 #2c3035); }"
+        "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #a3a9b2,"
+        " stop:0.5 #6a7078, stop:1 #3a3e44); }"
+        "QPushButton:pressed { background: #2a2d31; color: #ffb347; }"
+        "QListWidget { background: #07090a; color: #ffb347; border: 2px inset #3a3e44; }"
+        "QLabel#Label31, QLabel#Label32 { color: #ff7a2a; font-family: \"DejaVu Sans Mono\"; font-weight: "
+        "bold; }");
+}
+
+} // namespace
+
+Form1::Form1(Form1Services services, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool), services_(std::move(services)),
+      scaler_(this), tray_(this, ProgramIcon()) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Kelvane"));
+    setWindowIcon(ProgramIcon());
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    RegisterSkinResources(); // the readout font, for the displays that show digits
+    setStyleSheet(StyleSheet());
+    resize(forms::kDesignWidth, forms::kDesignHeight);
+
+    clock_ = new ClockArea(this, scaler_);
+    frame9_ = new DjPanel(this, scaler_);
+    frame2_ = new PlaylistFrame(this, scaler_);
+    frame3_ = new JukeboxButtonRow(this, scaler_);
+    picture10_ = new TrackDisplayStrip(this, scaler_);
+    picture14_ = new PictureStrip(this, scaler_);
+    frame8_ = new CdPanel(this, scaler_);
+    picture8_ = new LowerStrip(this, scaler_);
+
+    scaler_.rescale(); // a hidden window gets its resize event only when shown
+
+    connect(picture8_->Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
+    connect(frame9_->Command44, &QPushButton::clicked, this, &Form1::Command44_Click);
+    connect(frame3_->Command32, &QPushButton::clicked, this, &Form1::Command32_Click);
+    connect(picture8_->Command13, &QPushButton::clicked, this, &Form1::Command13_Click);
+
+    // PENDING(media player): the four players on the one engine, each placed with autoStart on,
+    // volume 50, uiMode "full", playCount 1; Media and wmp1 enabled, WindowsMediaPlayer1 and wmp2
+    // disabled: Media, WindowsMediaPlayer1, wmp1 (visible), wmp2.
+}
+
+Form1::~Form1() = default;
+
+void Form1::Load() {
+    // 1. PENDING(jukebox): Horizental() on the still empty playlist.
+    // 2. PENDING(deck engine): InitBass(); it ends the program itself when the library cannot start.
+
+    // 3. Maximised.
+    setWindowState(windowState() | Qt::WindowMaximized);
+
+    // 4. Reseed the random generator from the clock.
+    const QDateTime now = services_.clock ? services_.clock() : QDateTime::currentDateTime();
+    std::srand(static_cast<unsigned>(now.toMSecsSinceEpoch()));
+
+    // 5. The restored position: the bottom-right corner of the screen. Moving a window drops its
+    // maximised state, so the state is set again; the move only gives the restored place.
+    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = s->geometry();
+        move(area.width() - width(), area.height() - height());
+    }
+    setWindowState(windowState() | Qt::WindowMaximized);
+
+    // 6. PENDING(media player): Media.settings.volume = 100.
+    // 7. PENDING(search): Combo3 selects its first entry, "mp3".
+
+    // 8. The jump's speed count.
+    clock_->Speed = 0;
+
+    // 9. PENDING(media player): Media.enabled = true. The slideshow's picture list is shown.
+    picture14_->f->show();
+
+    // 10. When the mixer probe fails, start-up ends after its message.
+    if (!OpenCdAudio())
+        return;
+
+    // 11. PENDING(meters): Meter.StartVU().
+
+    // 12. The playlist frame, the jukebox button row and the volume buttons.
+    frame2_->show();
+    frame3_->show();
+    picture8_->Command35->show();
+    picture8_->Command17->show();
+
+    // 13. PENDING(slideshow): ShowSongFolder().
+
+    // 14. The track display, the picture strip and the playlist.
+    picture10_->show();
+    picture14_->show();
+    frame2_->Playlist->show();
+
+    // 15. The clock rows' displays; the speedometer stays hidden until a destination is keyed in.
+    // PENDING(segment display): the MorphDisplay controls go in these places.
+    for (int n = 1; n <= 13; ++n)
+        clock_->MorphDisplay(n)->setVisible(n != 10);
+
+    // 16. The clock rows' timers, the track position and the title marquee.
+    for (forms::Timer* timer :
+         {&clock_->Timer3, &clock_->Timer2, &clock_->Timer1, &picture10_->Timer11, &picture10_->Timer16})
+        timer->setEnabled(true);
+
+    // 17. The slideshow picture stretched to its size, at 0, 0, both sides from its width; then
+    // the destination fields cleared.
+    QLabel* image = picture14_->Image4;
+    image->setScaledContents(true);
+    const int w = design::kImage4.width();
+    scaler_.add(image, QRect(0, 0, int(std::nearbyint(w / 1.1)), int(std::nearbyint(w / 1.2))));
+    clock_->DATAMONTH.clear();
+    clock_->DATADAY.clear();
+    clock_->DATAYEAR.clear();
+    clock_->DATAHOUR.clear();
+    clock_->DATAMIN.clear();
+}
+
+bool Form1::OpenCdAudio() {
+    // 1. The notification-area icon.
+    tray_.add();
+
+    // 2. The CD drives in order; the last that holds an audio disc wins.
+    ProbeCdDrives();
+
+    // 3. The CD device, opened on that drive, and its control shown.
+    frame8_->MMControl1->show();
+    if (services_.cd) {
+        services_.cd->setDeviceType(QStringLiteral("CDAudio"));
+        services_.cd->setDrive(frame8_->Drive3);
+        services_.cd->setCommand(QStringLiteral("Open"));
+    }
+
+    // 4. The mixer probe. Its message is shown once: the search preview reruns this every 850 ms.
+    const bool mixerOk = services_.outputDeviceProbe && services_.outputDeviceProbe();
+    if (!mixerOk && !mixerMessageShown_ && services_.messageBoxes) {
+        mixerMessageShown_ = true;
+        services_.messageBoxes->show(QStringLiteral("Mixer can not open."));
+    }
+    return mixerOk;
+}
+
+void Form1::ProbeCdDrives() {
+    const QStringList drives = services_.cdDrives ? services_.cdDrives() : QStringList();
+    for (const QString& drive : drives) {
+        if (cdaudio::HoldsAudioDisc(drive)) {
+            frame8_->setDrive3(drive);
+            frame8_->Label31->setText(QStringLiteral("Music CD"));
+        }
+    }
+}
+
+void Form1::Unload() {
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+
+    // 1. PENDING(now-playing window): unload Form2. PENDING(recording window): unload Form100.
+
+    // 2. The CD: stopped, and every device closed.
+    if (services_.cd) {
+        services_.cd->sendString(QStringLiteral("stop cd"));
+        services_.cd->sendString(QStringLiteral("close all"));
+    }
+
+    // 3. PENDING(deck engine): FreeBass().
+
+    // 4. The playlist: "Registry.dat", then section "list1". A failure ends the writing.
+    const QStringList entries = frame2_->Playlist->items();
+    registryPath_ = WriteRegistryDat(entries, services_.programFolder, services_.dataFolder);
+    if (registryPath_.isEmpty())
+        return;
+    if (services_.settings)
+        WriteList1(entries, *services_.settings, QCoreApplication::applicationName());
+}
+
+void Form1::ShowMaximized() {
+    // Without a window manager nothing maximises a window: take the screen's area ourselves.
+    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+        setGeometry(s->availableGeometry());
+    setWindowState(windowState() | Qt::WindowMaximized);
+    show();
+}
+
+void Form1::Minimize() {
+    hide();
+}
+
+void Form1::Restore() {
+    ShowMaximized();
+}
+
+void Form1::Command4_Click() {
+    // Form2, Form1 and Form100 go in that order; closing this window runs the shut-down steps.
+    // PENDING(now-playing window): unload Form2 first.
+    close();
+    // PENDING(recording window): unload Form100.
+}
+
+void Form1::Command44_Click() {
+    // PENDING(recording): AudioCapture1 stops first.
+    Command4_Click();
+}
+
+void Form1::Command32_Click() {
+    frame3_->hide();
+    frame2_->hide();
+    frame8_->hide();
+    picture10_->hide();
+}
+
+void Form1::Command13_Click() {
+    unloaded_ = true; // no shut-down steps
+    if (services_.endProgram)
+        services_.endProgram();
+}
+
+void Form1::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, skin_.dashboard(size()));
+    if (!painted_) {
+        painted_ = true;
+        emit firstFramePainted();
+    }
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    Unload();
+    event->accept();
+    if (services_.endProgram)
+        services_.endProgram();
+}
+
+} // namespace kelvane::mainwindow

@@ -1,0 +1,89 @@
+// The main window: borderless, maximised, without a taskbar button, drawn on the dashboard skin.
+// It owns the panels and the services it was given, runs the start-up steps (Load), the CD and
+// mixer probe (OpenCdAudio) and the shut-down (Unload), and makes the calls between panels.
+//
+// No taskbar button: Qt::Tool makes an X11 utility window (_NET_WM_WINDOW_TYPE_UTILITY), which
+// taskbars leave out; Qt::FramelessWindowHint removes the border.
+#pragma once
+
+#include "mainwindow/notification_icon.h"
+#include "mainwindow/panels.h"
+#include "mainwindow/services.h"
+#include "mainwindow/skin.h"
+#include "platform/forms/layout_scaler.h"
+
+#include <QWidget>
+
+class QCloseEvent;
+
+namespace kelvane::mainwindow {
+
+class Form1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form1(Form1Services services, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // The start-up steps; the entry runs it once, then shows the window with ShowMaximized.
+    void Load();
+    // Notification icon, CD probe, CD device, mixer probe. Returns false when the mixer probe failed.
+    bool OpenCdAudio();
+    // The shut-down steps; runs once, when the window is closed.
+    void Unload();
+
+    // Shows the window maximised over the screen it is on.
+    void ShowMaximized();
+    // A window without a border or taskbar button is not minimised (unreliable, and refused on some
+    // desktops): it is hidden, and shown again maximised.
+    void Minimize();
+    void Restore();
+
+    void Command4_Click();  // "EXIT"
+    void Command44_Click(); // "Exit"
+    void Command32_Click(); // "EXIT": hides the jukebox
+    void Command13_Click(); // ends at once, without the shut-down steps
+
+    ClockArea& clockArea() { return *clock_; }
+    PlaylistFrame& Frame2() { return *frame2_; }
+    JukeboxButtonRow& Frame3() { return *frame3_; }
+    TrackDisplayStrip& Picture10() { return *picture10_; }
+    PictureStrip& Picture14() { return *picture14_; }
+    CdPanel& Frame8() { return *frame8_; }
+    DjPanel& Frame9() { return *frame9_; }
+    LowerStrip& Picture8() { return *picture8_; }
+    NotificationIcon& trayIcon() { return tray_; }
+    const Form1Services& services() const { return services_; }
+    bool unloaded() const { return unloaded_; }
+    // Where the last shut-down wrote "Registry.dat" ("" when it could not).
+    QString registryPath() const { return registryPath_; }
+
+signals:
+    // The first frame has been painted (the start-up benchmark waits for it).
+    void firstFramePainted();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void ProbeCdDrives();
+
+    Form1Services services_;
+    forms::LayoutScaler scaler_;
+    Skin skin_;
+    NotificationIcon tray_;
+    ClockArea* clock_;
+    PlaylistFrame* frame2_;
+    JukeboxButtonRow* frame3_;
+    TrackDisplayStrip* picture10_;
+    PictureStrip* picture14_;
+    CdPanel* frame8_;
+    DjPanel* frame9_;
+    LowerStrip* picture8_;
+    bool mixerMessageShown_ = false;
+    bool unloaded_ = false;
+    bool painted_ = false;
+    QString registryPath_;
+};
+
+} // namespace kelvane::mainwindow

@@ -1,0 +1,48 @@
+// "Registry.dat" in the program's folder, or in the per-user data folder where the program's folder
+// is read-only (an installed program's usually is).
+#include "mainwindow/playlist_store.h"
+
+#include "mainwindow/song_list_file.h"
+#include "platform/forms/settings.h"
+
+#include <QDir>
+
+namespace kelvane::mainwindow {
+
+namespace {
+
+bool WriteIn(const QString& folder, const QStringList& entries, QString* written) {
+    if (folder.isEmpty() || !QDir(folder).exists())
+        return false;
+    const QString path = QDir(folder).filePath(QStringLiteral("Registry.dat"));
+    QString error;
+    if (!savePlainList(path, entries, &error))
+        return false;
+    *written = path;
+    return true;
+}
+
+} // namespace
+
+QString WriteRegistryDat(const QStringList& entries, const QString& programFolder,
+                         const QString& dataFolder) {
+    QString written;
+    if (WriteIn(programFolder, entries, &written))
+        return written;
+    if (!dataFolder.isEmpty())
+        QDir().mkpath(dataFolder);
+    if (WriteIn(dataFolder, entries, &written))
+        return written;
+    return {};
+}
+
+bool WriteList1(const QStringList& entries, const forms::SettingsStore& settings, const QString& appName) {
+    for (int i = 0; i < entries.size(); ++i) {
+        if (!settings.SaveSetting(appName, QStringLiteral("list1"), QStringLiteral("song%1").arg(i),
+                                  entries[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace kelvane::mainwindow

@@ -1,0 +1,52 @@
+// The services the main window is given rather than reaching for: the program's folder, the
+// clock, message boxes, the audio engine, the CD device and its drives, outside programs, the
+// per-user settings store and the way the program ends. The program's entry builds the real ones;
+// a test builds the whole window on the offscreen platform with its own.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace kelvane::audio {
+class Engine;
+}
+namespace kelvane::cdaudio {
+class CdDevice;
+}
+namespace kelvane::forms {
+class MessageBoxes;
+class SettingsStore;
+} // namespace kelvane::forms
+
+namespace kelvane::mainwindow {
+
+// Starts outside programs with an argument list, never through a shell.
+class ProcessLauncher {
+public:
+    virtual ~ProcessLauncher() = default;
+    virtual bool start(const QString& program, const QStringList& arguments) = 0;
+};
+
+class QtProcessLauncher final : public ProcessLauncher {
+public:
+    bool start(const QString& program, const QStringList& arguments) override;
+};
+
+struct Form1Services {
+    QString programFolder;            // the executable's folder: sounds, pictures, "Registry.dat"
+    QString dataFolder;               // the per-user data folder, where the program's folder is read-only
+    std::function<QDateTime()> clock; // the present time
+    forms::MessageBoxes* messageBoxes = nullptr;
+    audio::Engine* engine = nullptr; // every player's voices
+    cdaudio::CdDevice* cd = nullptr;
+    std::function<QStringList()> cdDrives;   // the CD drives, in order
+    std::function<bool()> outputDeviceProbe; // whether the audio system can open an output device
+    ProcessLauncher* launcher = nullptr;
+    forms::SettingsStore* settings = nullptr;
+    std::function<void()> endProgram; // leaves the event loop; the process then ends
+};
+
+} // namespace kelvane::mainwindow

@@ -1,0 +1,116 @@
+// The CD device the CD panel and the jukebox drive: it opens a drive, reports its mode and the
+// current track, and takes the commands the panels send ("Open", "Close", "Play", "Pause",
+// "Stop", "Next", "Prev", "Eject") as the multimedia control did. It also answers the two
+// command strings sent at shut-down ("stop cd", "close all").
+//
+// Playing reads the disc's audio sector by sector through libcdio-paranoia on a worker thread
+// and hands the samples (44100 Hz, two channels, signed 16-bit, interleaved) to a PcmSink. The UI
+// thread only starts and stops the reader; the reader never touches the UI and tells it of a
+// track change or the disc's end through a queued statusUpdate().
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <thread>
+#include <vector>
+
+namespace kelvane::cdaudio {
+
+// Where the disc's audio goes.
+class PcmSink {
+public:
+    virtual ~PcmSink() = default;
+    // Called on the reader thread: takes up to samples.size() samples, returns how many it took.
+    // Never blocks; the reader tries again with the rest once there is room.
+    virtual std::size_t write(std::span<const std::int16_t> samples) = 0;
+    // Called on the UI thread while no reader runs: drop whatever is queued (stop, pause, a track
+    // step), so that the next play starts clean.
+    virtual void reset() = 0;
+};
+
+// The device's modes, as the panels read them.
+enum Mode : int {
+    ModeNotReady = 524, // not open, or no disc in the drive
+    ModeStopped = 525,
+    ModePlaying = 526,
+    ModeSeeking = 528,
+    ModePaused = 529,
+    ModeReady = 530,
+};
+
+class CdDevice : public QObject {
+    Q_OBJECT
+public:
+    explicit CdDevice(PcmSink* sink = nullptr, QObject* parent = nullptr);
+    ~CdDevice() override;
+    CdDevice(const CdDevice&) = delete;
+    CdDevice& operator=(const CdDevice&) = delete;
+
+    // The drive "Open" opens: a libcdio source (a device node, or a .cue image). Empty means the
+    // default drive.
+    void setDrive(const QString& source) { drive_ = source; }
+    QString drive() const { return drive_; }
+    void setDeviceType(const QString& type) { deviceType_ = type; }
+    QString DeviceType() const { return deviceType_; }
+
+    // Runs one command; returns 0 on success or a non-zero error number, also kept in Error().
+    int setCommand(const QString& command);
+    int Error() const { return error_; }
+
+    int Mode() const { return mode_.load(std::memory_order_acquire); }
+    // The track under the read position (1 for the first track); 0 while no disc is open.
+    int Track() const;
+    int Tracks() const { return static_cast<int>(tracks_.size()); }
+    bool isOpen() const { return cdio_ != nullptr; }
+    // Sectors (1/75 s) from the start of the disc's first track.
+    std::int32_t position() const { return positionLsn_.load(std::memory_order_acquire); }
+
+    // A command string: "stop cd" (or "stop cdaudio") stops playing, "close all" closes the device.
+    // Returns 0 on success, non-zero for what it does not know or cannot do.
+    int sendString(const QString& command);
+
+    // Waits until the reader has ended by itself or was stopped; true when it has. For tests and
+    // for shutting down; the UI never calls it while it has something else to do.
+    bool waitForReader(int timeoutMs);
+
+signals:
+    // The mode or the track changed (delivered on the device's thread).
+    void statusUpdate();
+
+private:
+    struct TrackInfo {
+        int number = 0;
+        std::int32_t first = 0; // first sector
+        std::int32_t end = 0;   // one past the last sector
+        bool audio = false;
+    };
+
+    int open();
+    void close();
+    int play();
+    void stopReader();
+    int step(int delta);
+    int trackIndexAt(std::int32_t lsn) const;
+    void setMode(int mode);
+    void readLoop(QByteArray source, std::int32_t from, std::int32_t end);
+
+    PcmSink* sink_ = nullptr;
+    QString drive_;
+    QString deviceType_;
+    void* cdio_ = nullptr; // CdIo_t of the open drive; the reader opens its own
+    QByteArray openSource_;
+    std::vector<TrackInfo> tracks_;
+    int error_ = 0;
+    std::atomic<int> mode_{ModeNotReady};
+    std::atomic<std::int32_t> positionLsn_{0};
+    std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> readerDone_{true};
+    std::thread reader_;
+};
+
+} // namespace kelvane::cdaudio

@@ -1,0 +1,306 @@
+// The main window built whole on the offscreen platform with the test's own services: start-up
+// with the mixer probe failing and succeeding, the CD probe over cue/bin images, the notification
+// icon, the exit buttons and what the shut-down writes.
+#include "mainwindow/form1.h"
+#include "platform/cdaudio/cd_device.h"
+#include "platform/cdaudio/cd_image.h"
+#include "platform/forms/message_boxes.h"
+#include "platform/forms/settings.h"
+#include "platform/forms/twips.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kelvane::mainwindow {
+namespace {
+
+using forms::kDesignHeight;
+using forms::kDesignWidth;
+
+class Form1Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        programFolder = dir.path() + "/program";
+        QDir().mkpath(programFolder);
+        audioA = kelvane::testing::MakeCdImage(dir.path() + "/discs", "a", {20, 10});
+        audioB = kelvane::testing::MakeCdImage(dir.path() + "/discs", "b", {15});
+        data = kelvane::testing::MakeCdImage(dir.path() + "/discs", "data", {10}, false);
+    }
+
+    std::unique_ptr<Form1> makeForm(bool mixerOk, QStringList drives = {}) {
+        settings = std::make_unique<forms::SettingsStore>(dir.path() + "/config");
+        Form1Services s;
+        s.programFolder = programFolder;
+        s.dataFolder = dir.path() + "/userdata";
+        s.clock = [] {
+            return QDateTime(QDate(1985, 10, 26), QTime(1, 21));
+        };
+        s.messageBoxes = &boxes;
+        s.cd = &cd;
+        s.cdDrives = [drives] {
+            return drives;
+        };
+        s.outputDeviceProbe = [this, mixerOk] {
+            ++probes;
+            return mixerOk;
+        };
+        s.settings = settings.get();
+        s.endProgram = [this] {
+            ++ends;
+        };
+        auto form = std::make_unique<Form1>(std::move(s));
+        form->resize(kDesignWidth, kDesignHeight);
+        return form;
+    }
+
+    QString iniPath() const { return dir.path() + "/config/Kelvane/Kelvane.ini"; }
+
+    static void setPlaylist(Form1& form, const QStringList& entries) {
+        form.Frame2().Playlist->Clear();
+        for (const QString& e : entries)
+            form.Frame2().Playlist->AddItem(e);
+    }
+
+    QTemporaryDir dir;
+    QString programFolder, audioA, audioB, data;
+    forms::TestMessageBoxes boxes;
+    cdaudio::CdDevice cd;
+    std::unique_ptr<forms::SettingsStore> settings;
+    int probes = 0;
+    int ends = 0;
+};
+
+// What start-up leaves shown or hidden, and the timers it leaves running, after every step (full)
+// or after the mixer probe failed.
+void ExpectStartState(Form1& form, bool full) {
+    EXPECT_EQ(!form.Frame2().isHidden(), full);
+    EXPECT_EQ(!form.Frame3().isHidden(), full);
+    EXPECT_EQ(!form.Picture10().isHidden(), full);
+    EXPECT_EQ(!form.Picture14().isHidden(), full);
+    EXPECT_EQ(!form.Frame2().Playlist->isHidden(), full);
+    EXPECT_EQ(!form.Picture8().Command35->isHidden(), full);
+    EXPECT_EQ(!form.Picture8().Command17->isHidden(), full);
+    for (int n = 1; n <= 13; ++n)
+        EXPECT_EQ(!form.clockArea().MorphDisplay(n)->isHidden(), full && n != 10) << "MorphDisplay" << n;
+    for (forms::Timer* t : {&form.clockArea().Timer1, &form.clockArea().Timer2, &form.clockArea().Timer3,
+                            &form.Picture10().Timer11, &form.Picture10().Timer16})
+        EXPECT_EQ(t->Enabled(), full) << t->objectName().toStdString();
+    // Before the probe, whatever it answers: the DJ console, the CD panel, the picture list.
+    EXPECT_FALSE(form.Frame9().isHidden());
+    EXPECT_FALSE(form.Frame8().isHidden());
+    EXPECT_FALSE(form.Picture14().f->isHidden());
+    EXPECT_FALSE(form.Frame8().MMControl1->isHidden());
+    EXPECT_FALSE(form.Picture8().Command13->isVisible());
+    EXPECT_EQ(form.clockArea().Speed, 0);
+}
+
+TEST_F(Form1Test, WindowIsBorderlessWithoutTaskbarButtonAndTitled) {
+    auto form = makeForm(true);
+    EXPECT_EQ(form->windowTitle(), "Kelvane");
+    EXPECT_TRUE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(form->windowFlags().testFlag(Qt::Tool));
+    EXPECT_FALSE(form->windowIcon().isNull());
+    form->Load();
+    EXPECT_TRUE(form->windowState().testFlag(Qt::WindowMaximized));
+}
+
+TEST_F(Form1Test, FailingMixerProbeShowsItsMessageAndSkipsTheRestOfStartUp) {
+    auto form = makeForm(false);
+    form->clockArea().DATAMONTH = "OCT";
+    form->clockArea().Speed = 7;
+    form->Load();
+    EXPECT_EQ(boxes.shownTexts(), QStringList{"Mixer can not open."});
+    ExpectStartState(*form, false);
+    EXPECT_EQ(form->clockArea().DATAMONTH, "OCT"); // the last step never ran
+}
+
+TEST_F(Form1Test, SucceedingMixerProbeRunsEveryStep) {
+    auto form = makeForm(true);
+    form->clockArea().DATAMONTH = "OCT";
+    form->clockArea().DATAMIN = "21";
+    form->clockArea().Speed = 7;
+    form->Load();
+    EXPECT_TRUE(boxes.shownTexts().isEmpty());
+    ExpectStartState(*form, true);
+    EXPECT_TRUE(form->clockArea().DATAMONTH.isEmpty());
+    EXPECT_TRUE(form->clockArea().DATAMIN.isEmpty());
+    // The slideshow picture at 0, 0, both sides from its width of 200: 200 / 1.1 and 200 / 1.2
+    // (the window is at its design size).
+    EXPECT_EQ(form->Picture14().Image4->geometry(), QRect(0, 0, 182, 167));
+    EXPECT_TRUE(form->Picture14().Image4->hasScaledContents());
+}
+
+TEST_F(Form1Test, MixerMessageAndTrayIconAppearOnceOverRepeatedRuns) {
+    auto form = makeForm(false);
+    form->Load();
+    form->OpenCdAudio();
+    form->OpenCdAudio();
+    EXPECT_EQ(probes, 3); // every run probes again
+    EXPECT_EQ(boxes.shownTexts(), QStringList{"Mixer can not open."});
+    const auto icons = form->findChildren<QSystemTrayIcon*>();
+    ASSERT_EQ(icons.size(), 1);
+    EXPECT_EQ(icons[0], form->trayIcon().icon());
+    EXPECT_FALSE(icons[0]->icon().isNull());
+}
+
+TEST_F(Form1Test, CdProbeTakesTheLastDriveHoldingAnAudioDisc) {
+    const QString missing = dir.path() + "/discs/none.cue";
+    const struct {
+        const char* what;
+        QStringList drives;
+        QString drive3; // "" where no drive holds an audio disc
+    } cases[] = {
+        {"nothing in the first, a disc in the second", {missing, audioA}, audioA},
+        {"audio discs in two drives: the later wins", {audioA, data, audioB}, audioB},
+        {"the later drive holds a data disc", {audioB, data}, audioB},
+        {"no audio disc anywhere", {missing, data}, ""},
+        {"no drives", {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto form = makeForm(true, c.drives);
+        form->Load();
+        EXPECT_EQ(form->Frame8().Drive3, c.drive3);
+        EXPECT_EQ(form->Frame8().Label31->text(), c.drive3.isEmpty() ? "Load CD" : "Music CD");
+        EXPECT_EQ(cd.DeviceType(), "CDAudio");
+        if (!c.drive3.isEmpty()) {
+            EXPECT_TRUE(cd.isOpen());
+            EXPECT_EQ(cd.Mode(), cdaudio::ModeStopped);
+            EXPECT_EQ(form->Frame8().File2.first(), "Track01.cda");
+        }
+        cd.setCommand("Close");
+    }
+}
+
+TEST_F(Form1Test, ExitWritesRegistryDatAndList1ThenEndsTheProgram) {
+    auto form = makeForm(true, {audioA});
+    form->Load();
+    ASSERT_TRUE(cd.isOpen());
+    // An earlier, longer playlist left song3 behind; it stays.
+    {
+        QSettings ini(iniPath(), QSettings::IniFormat);
+        ini.setValue("list1/song3", "/old/left.mp3");
+    }
+    const QStringList entries = {"/music/a b/One, Two.mp3", QString::fromUtf8("/music/Ærø/sång.wav"),
+                                 "/music/c.mid"};
+    setPlaylist(*form, entries);
+    form->Command4_Click();
+
+    EXPECT_TRUE(form->unloaded());
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(cd.isOpen()); // "stop cd", "close all"
+    QFile file(programFolder + "/Registry.dat");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("/music/a b/One, Two.mp3\r\n") +
+                                  QString::fromUtf8("/music/Ærø/sång.wav").toUtf8() + "\r\n/music/c.mid\r\n");
+    QSettings ini(iniPath(), QSettings::IniFormat);
+    ini.beginGroup("list1");
+    EXPECT_EQ(ini.childKeys().size(), 4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ini.value(QString("song%1").arg(i)).toString(), entries[i]);
+    EXPECT_EQ(ini.value("song3").toString(), "/old/left.mp3");
+
+    // A second close (the window manager's) runs nothing twice.
+    QFile::remove(programFolder + "/Registry.dat");
+    form->close();
+    EXPECT_FALSE(QFile::exists(programFolder + "/Registry.dat"));
+}
+
+TEST_F(Form1Test, RegistryDatOfAnEmptyPlaylistIsEmptyAndReplacesTheOldFile) {
+    QFile old(programFolder + "/Registry.dat");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("/stale.mp3\r\n");
+    old.close();
+    auto form = makeForm(true);
+    form->Load();
+    form->Frame9().Command44->click();
+    EXPECT_EQ(ends, 1);
+    QFile file(programFolder + "/Registry.dat");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.size(), 0);
+}
+
+TEST_F(Form1Test, RegistryDatGoesToTheDataFolderWhereTheProgramFolderCannotBeWritten) {
+    // A folder under a plain file can never be created, whoever runs the test.
+    QFile blocker(dir.path() + "/blocker");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    programFolder = dir.path() + "/blocker/program";
+    auto form = makeForm(true);
+    form->Load();
+    setPlaylist(*form, {"/x.mp3"});
+    form->Command4_Click();
+    EXPECT_EQ(form->registryPath(), dir.path() + "/userdata/Registry.dat");
+    QFile file(form->registryPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("/x.mp3\r\n"));
+    EXPECT_EQ(QSettings(iniPath(), QSettings::IniFormat).value("list1/song0").toString(), "/x.mp3");
+}
+
+TEST_F(Form1Test, WhenNoFolderCanBeWrittenTheSettingsAreNotWrittenAndTheProgramStillEnds) {
+    QFile blocker(dir.path() + "/blocker");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    programFolder = dir.path() + "/blocker/program";
+    auto form = makeForm(true);
+    // makeForm gave the data folder; point it under the blocker too.
+    auto s = form->services();
+    s.dataFolder = dir.path() + "/blocker/userdata";
+    form = std::make_unique<Form1>(std::move(s));
+    form->Load();
+    setPlaylist(*form, {"/x.mp3"});
+    form->Command4_Click();
+    EXPECT_TRUE(form->registryPath().isEmpty());
+    EXPECT_FALSE(QSettings(iniPath(), QSettings::IniFormat).contains("list1/song0"));
+    EXPECT_EQ(ends, 1);
+}
+
+TEST_F(Form1Test, JukeboxExitHidesTheJukeboxAndTheProgramGoesOn) {
+    auto form = makeForm(true);
+    form->Load();
+    form->Frame3().Command32->click();
+    EXPECT_TRUE(form->Frame3().isHidden());
+    EXPECT_TRUE(form->Frame2().isHidden());
+    EXPECT_TRUE(form->Frame8().isHidden());
+    EXPECT_TRUE(form->Picture10().isHidden());
+    EXPECT_FALSE(form->Picture14().isHidden());
+    EXPECT_FALSE(form->Frame9().isHidden());
+    EXPECT_EQ(ends, 0);
+    EXPECT_FALSE(form->unloaded());
+}
+
+TEST_F(Form1Test, HiddenExitEndsAtOnceWithoutTheShutDown) {
+    auto form = makeForm(true, {audioA});
+    form->Load();
+    setPlaylist(*form, {"/x.mp3"});
+    form->Command13_Click();
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(cd.isOpen());
+    EXPECT_FALSE(QFile::exists(programFolder + "/Registry.dat"));
+    form.reset(); // destroying the window afterwards writes nothing either
+    EXPECT_FALSE(QFile::exists(programFolder + "/Registry.dat"));
+}
+
+TEST_F(Form1Test, MinimisingHidesAndRestoringShowsMaximised) {
+    auto form = makeForm(true);
+    form->Load();
+    form->ShowMaximized();
+    EXPECT_TRUE(form->isVisible());
+    form->Minimize();
+    EXPECT_TRUE(form->isHidden());
+    form->Restore();
+    EXPECT_FALSE(form->isHidden());
+    EXPECT_TRUE(form->windowState().testFlag(Qt::WindowMaximized));
+    form->Command13_Click();
+}
+
+} // namespace
+} // namespace kelvane::mainwindow

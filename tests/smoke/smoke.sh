@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Starts the real program under Xvfb, waits for its window, takes a screenshot and checks that it
+# shows the skin (many distinct colours), then presses the lower strip's EXIT button and checks
+# that the program ended with status 0 and wrote "Registry.dat" in its folder.
+#
+# Usage: smoke.sh <program folder>/kelvane <work folder>
+set -euo pipefail
+program=$1
+work=$2
+folder=$(dirname "$program")
+rm -rf "$work"
+mkdir -p "$work/home"
+rm -f "$folder/Registry.dat"
+# Keep the run's settings and data out of the user's own folders.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+unset QT_QPA_PLATFORM
+
+cat >"$work/inside.sh" <<'INSIDE'
+set -euo pipefail
+program=$1
+work=$2
+"$program" 2>"$work/stderr.txt" &
+pid=$!
+window=
+for _ in $(seq 1 150); do
+    window=$(xdotool search --onlyvisible --name '^Kelvane$' 2>/dev/null | head -n1 || true)
+    [ -n "$window" ] && break
+    kill -0 "$pid" 2>/dev/null || { echo "the program ended before showing its window"; cat "$work/stderr.txt"; exit 1; }
+    sleep 0.2
+done
+[ -n "$window" ] || { echo "no window titled Kelvane"; kill "$pid"; exit 1; }
+eval "$(xdotool getwindowgeometry --shell "$window")" # X, Y, WIDTH, HEIGHT
+echo "window $window at $X,$Y size ${WIDTH}x$HEIGHT"
+sleep 1 # let the first frame reach the screen
+import -window root "$work/screenshot.png"
+colours=$(convert "$work/screenshot.png" -format '%k' info:)
+echo "distinct colours: $colours"
+if [ "$colours" -lt 2000 ]; then
+    echo "the screenshot looks blank"
+    kill "$pid"
+    exit 1
+fi
+# EXIT (Command4) sits at 926,728 (80 x 32) on the 1022 x 770 design canvas.
+cx=$((X + (966 * WIDTH) / 1022))
+cy=$((Y + (744 * HEIGHT) / 770))
+xdotool mousemove "$cx" "$cy" click 1
+status=
+for _ in $(seq 1 100); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+        wait "$pid" && status=0 || status=$?
+        break
+    fi
+    sleep 0.2
+done
+if [ -z "$status" ]; then
+    echo "the program did not end after EXIT"
+    kill "$pid"
+    exit 1
+fi
+echo "exit status: $status"
+[ "$status" -eq 0 ] || { cat "$work/stderr.txt"; exit 1; }
+INSIDE
+
+xvfb-run -a -s "-screen 0 1280x960x24" bash "$work/inside.sh" "$program" "$work"
+if [ ! -f "$folder/Registry.dat" ]; then
+    echo "Registry.dat was not written"
+    exit 1
+fi
+echo "smoke test passed"
