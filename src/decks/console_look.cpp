@@ -83,6 +83,17 @@ void PaintScreen(QPainter& p, const QRectF& r) {
     p.restore();
 }
 
+QString ButtonStyleSheet() {
+    return QStringLiteral(
+        "QPushButton { color: #f2f4f6; font-weight: bold; border: 1px solid #0a0a0c; border-radius: 3px;"
+        " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #787d85, stop:0.45 #4a4e55, stop:1 "
+        "#24262a); }"
+        "QPushButton:pressed { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2a2c30, stop:1 "
+        "#4a4e55); }"
+        "QPushButton:checked { color: #ff5a1f; border: 2px solid #ff5a1f;"
+        " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3a2a24, stop:1 #1c1e22); }");
+}
+
 QString ListStyleSheet() {
     return QStringLiteral(
         "QTreeWidget { background: #070a08; color: #ffb01e; border: 1px solid #7a8088;"

@@ -34,6 +34,8 @@ void PaintScreen(QPainter& painter, const QRectF& rect);
 
 // The style sheets of the track lists and the position bars.
 QString ListStyleSheet();
+// For a push button made elsewhere: the console button's metal, lit red-orange while checked.
+QString ButtonStyleSheet();
 // The position bar's groove and handle follow the window's scale.
 QString PositionBarStyleSheet(double scaleX = 1.0, double scaleY = 1.0);
 

@@ -92,8 +92,9 @@ void PositionBar::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-DeckPanel::DeckPanel(QWidget* frame9, forms::LayoutScaler& scaler, DeckPanelServices services)
-    : QObject(frame9), frame_(frame9), scaler_(scaler), services_(std::move(services)) {
+DeckPanel::DeckPanel(QWidget* frame9, forms::LayoutScaler& scaler, DeckPanelServices services,
+                     QObject* parent)
+    : QObject(parent ? parent : frame9), frame_(frame9), scaler_(scaler), services_(std::move(services)) {
     Q_ASSERT(services_.engine);
     plate_ = new ConsolePlate(frame9);
     scaler_.add(plate_, layout::kFrame9);
@@ -320,8 +321,13 @@ void DeckPanel::Timer150_Tick() {
         std::int32_t pos = 0, len = 0;
         if (const std::int32_t p = engine.DeckPosition(deck); p >= 0)
             pos = p;
-        if (const std::int32_t l = engine.DeckLength(deck); l >= 0)
+        const std::int32_t l = engine.DeckLength(deck);
+        if (l >= 0)
             len = l;
+        // A stream's exact length is counted off the UI thread after its load and reads 0 until
+        // then: a track that only seems to be at its end is neither handed over nor stopped. (A
+        // read that fails, a deck without a stream, still counts as length 0 and is stopped.)
+        const bool lengthPending = l == 0;
 
         LTiempo(d)->setText(DeckTimeText(engine.DeckMinutes(deck), engine.DeckSeconds(deck)));
 
@@ -330,6 +336,9 @@ void DeckPanel::Timer150_Tick() {
             const double percent = std::nearbyint(double(pos) * 100.0 / double(len));
             SPos(d)->setValue(static_cast<int>(std::clamp(percent, 0.0, 100.0)));
         }
+
+        if (lengthPending)
+            continue;
 
         if (autoDj_ && autoDj_->isChecked() && !AutoDjStarted && std::int64_t(pos) + 10 >= len) {
             // Set first, so that nothing going wrong in the hand-over leaves it clear.
@@ -370,6 +379,9 @@ void DeckPanel::useAutoDjButton(QAbstractButton* button) {
         delete autoDj_.data();
     }
     button->setParent(frame_);
+    button->setFocusPolicy(Qt::NoFocus);
+    if (!qobject_cast<look::ConsoleButton*>(button))
+        button->setStyleSheet(look::ButtonStyleSheet());
     scaler_.add(button, layout::kCAutoDJ, look::ConsoleFont(11, true));
     button->show();
     autoDj_ = button;

@@ -68,7 +68,9 @@ class DeckPanel : public QObject {
 public:
     // Makes the decks' controls inside frame9 and places them through scaler (which must scale the
     // window frame9 lies in). The housings are drawn on a plate below every other child of frame9.
-    DeckPanel(QWidget* frame9, forms::LayoutScaler& scaler, DeckPanelServices services);
+    // The panel object belongs to parent (frame9 when null); its controls belong to frame9.
+    DeckPanel(QWidget* frame9, forms::LayoutScaler& scaler, DeckPanelServices services,
+              QObject* parent = nullptr);
     ~DeckPanel() override;
 
     // Public routines of the main window.

@@ -10,8 +10,9 @@
 namespace kelvane::decks {
 
 SoundEffects::SoundEffects(QWidget* frame9, forms::LayoutScaler& scaler, QString programFolder,
-                           MediaControls* player, forms::MessageBoxes* boxes)
-    : QObject(frame9), programFolder_(std::move(programFolder)), player_(player), boxes_(boxes) {
+                           MediaControls* player, forms::MessageBoxes* boxes, QObject* parent)
+    : QObject(parent ? parent : frame9), programFolder_(std::move(programFolder)), player_(player),
+      boxes_(boxes) {
     for (int i = 0; i < static_cast<int>(kSoundEffects.size()); ++i) {
         const SoundEffect& effect = kSoundEffects[static_cast<std::size_t>(i)];
         auto* button = new look::ConsoleButton(QString::fromUtf8(effect.caption), frame9);

@@ -46,9 +46,9 @@ class SoundEffects : public QObject {
 public:
     // The buttons are made inside frame9 (the console panel) and placed through scaler. player is
     // WindowsMediaPlayer1; boxes reports a missing file. Either may be null: nothing plays, or
-    // nothing is shown.
+    // nothing is shown. The object belongs to parent (frame9 when null).
     SoundEffects(QWidget* frame9, forms::LayoutScaler& scaler, QString programFolder, MediaControls* player,
-                 forms::MessageBoxes* boxes);
+                 forms::MessageBoxes* boxes, QObject* parent = nullptr);
 
     // Button i (0 to 9, in the table's order), or null.
     QPushButton* button(int i) const;

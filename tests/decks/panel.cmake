@@ -9,3 +9,7 @@ add_dependencies(test_sound_effects kelvane_sounds)
 
 kelvane_add_test(test_console_render SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_console_render.cpp LIBS kelvane_decks_panel)
 target_compile_definitions(test_console_render PRIVATE KELVANE_TEST_PROGRAM_DIR="${KELVANE_PROGRAM_DIR}")
+
+kelvane_add_test(test_dj_console SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_dj_console.cpp LIBS kelvane_decks_panel)
+target_compile_definitions(test_dj_console PRIVATE KELVANE_TEST_PROGRAM_DIR="${KELVANE_PROGRAM_DIR}")
+add_dependencies(test_dj_console bass kelvane_sounds)

@@ -55,18 +55,23 @@ struct ConsoleWindow {
     QWidget* frame9;
 };
 
+// Starts the deck engine on the deck library from the program folder, over the given engine link.
+inline void StartDecks(decks::DeckEngine& engine, bass::EngineLink& link, forms::MessageBoxes& boxes) {
+    decks::BassStartup startup;
+    startup.programFolder = KELVANE_TEST_PROGRAM_DIR;
+    startup.engine = &link;
+    startup.boxes = &boxes;
+    startup.endProgram = [] {
+        ADD_FAILURE() << "start-up ended the program";
+    };
+    ASSERT_TRUE(engine.InitBass(startup));
+}
+
 class PanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         cwd_ = QDir::currentPath();
-        decks::BassStartup startup;
-        startup.programFolder = KELVANE_TEST_PROGRAM_DIR;
-        startup.engine = &link_;
-        startup.boxes = &boxes_;
-        startup.endProgram = [] {
-            ADD_FAILURE() << "start-up ended the program";
-        };
-        ASSERT_TRUE(engine_.InitBass(startup));
+        ASSERT_NO_FATAL_FAILURE(StartDecks(engine_, link_, boxes_));
         decks::DeckPanelServices services;
         services.engine = &engine_;
         services.Media = &media_;

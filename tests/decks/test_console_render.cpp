@@ -2,7 +2,7 @@
 // panel without overlapping another, every caption fits its button, the housings are dark metal and
 // the readouts lit. The renders are written as PNG files beside the test (console_<w>x<h>.png).
 #include "decks/console_look.h"
-#include "decks/sound_effects.h"
+#include "decks/dj_console.h"
 #include "panel_fixture.h"
 
 #include <QImage>
@@ -26,19 +26,23 @@ TEST(ConsoleRender, LegibleAt1920x1080And1366x768) {
         console.window.setPalette(black);
         console.window.setAutoFillBackground(true);
         decks::DeckEngine engine;
-        decks::DeckPanelServices services;
+        decks::DjConsoleServices services;
         services.engine = &engine;
-        decks::DeckPanel panel(console.frame9, console.scaler, services);
-        decks::SoundEffects effects(console.frame9, console.scaler, QString(), nullptr, nullptr);
-        // Stand-ins for the analysers and the cross-fader, which the panel only places.
-        QWidget analyzer1, analyzer2, fader;
-        for (QWidget* w : {&analyzer1, &analyzer2, &fader}) {
-            w->setAutoFillBackground(true);
-            w->setPalette(QPalette(Qt::black));
+        decks::DjConsole dj(console.frame9, console.scaler, services);
+        decks::DeckPanel& panel = dj.panel();
+        decks::SoundEffects& effects = dj.effects();
+        // Something on the analysers: a rising row of bars.
+        for (int d = 1; d <= 2; ++d) {
+            auto& spectrum = engine.Decks[static_cast<std::size_t>(d)].Spectrum;
+            for (int j = 1; j < 60; ++j)
+                spectrum[static_cast<std::size_t>(j)] = 0.004f * static_cast<float>((j * 7 + d * 5) % 40);
+            QImage strip(decks::SpectrumAnalyzers::kStripWidth, decks::SpectrumAnalyzers::kStripHeight,
+                         QImage::Format_RGB32);
+            strip.fill(Qt::black);
+            decks::SpectrumAnalyzers::DrawBars(strip, decks::SpectrumAnalyzers::BarPicture(), spectrum);
+            dj.analyzers().analyzer(d)->copyFrom(strip, QRect(0, 0, 215, 23));
         }
-        panel.placeAnalyzer(1, &analyzer1);
-        panel.placeAnalyzer(2, &analyzer2);
-        panel.placeFader(&fader);
+        dj.SFader().setValue(-30);
         for (int d = 1; d <= 2; ++d) {
             for (int i = 1; i <= 6; ++i) {
                 auto* item = new QTreeWidgetItem({QStringLiteral("Track number %1 of deck %2").arg(i).arg(d),
@@ -60,7 +64,7 @@ TEST(ConsoleRender, LegibleAt1920x1080And1366x768) {
             if (w && !w->isHidden() && w->objectName() != QLatin1String("ConsolePlate"))
                 controls << w;
         }
-        ASSERT_GE(controls.size(), 33);
+        ASSERT_GE(controls.size(), 36);
         for (QWidget* a : controls) {
             EXPECT_TRUE(frame.contains(a->geometry())) << a->objectName().toStdString();
             for (QWidget* b : controls) {

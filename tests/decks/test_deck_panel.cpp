@@ -122,6 +122,21 @@ TEST_F(DeckPanelTest, AFailedReadOnOneDeckNeverTakesTheOtherDecksValues) {
     EXPECT_EQ(record(1).State, 1);
 }
 
+TEST_F(DeckPanelTest, ATrackWhoseLengthIsNotKnownYetIsNeitherHandedOverNorStopped) {
+    panel_->CAutoDJ()->setChecked(true);
+    fakes::FakeVoice& voice = playSong(1, QStringLiteral("Band - Song.mp3"), 0.0);
+    panel_->Timer150().fire();
+    EXPECT_EQ(record(1).State, 1);
+    EXPECT_TRUE(nextSong_.isEmpty());
+    EXPECT_FALSE(panel_->AutoDjStarted);
+    // Once counted, the length rules again.
+    voice.lengthSeconds = 180;
+    voice.seek(178);
+    panel_->Timer150().fire();
+    EXPECT_EQ(nextSong_, QList<int>{1});
+    EXPECT_EQ(record(1).State, 2);
+}
+
 TEST_F(DeckPanelTest, OneAutoDjHandOverAtATimeForBothDecks) {
     panel_->CAutoDJ()->setChecked(true);
     fakes::FakeVoice& one = playSong(1, QStringLiteral("A - Short.mp3"), 8.0);
