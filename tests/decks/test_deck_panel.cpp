@@ -223,6 +223,16 @@ TEST_F(DeckPanelTest, ThePositionBarSeeksOnTheUsersClickNeverOnTheTimersValue) {
     const int value = bar->value();
     EXPECT_GT(value, 51);
     EXPECT_DOUBLE_EQ(voice.position(), std::nearbyint(value * 180.0 / 100.0));
+
+    // While the user holds the handle the timer leaves the bar alone; letting go seeks.
+    const QPoint handle(bar->width() * value / 100, bar->height() / 2);
+    QTest::mousePress(bar, Qt::LeftButton, {}, handle);
+    ASSERT_TRUE(bar->isSliderDown());
+    voice.seek(10);
+    panel_->Timer150().fire();
+    EXPECT_EQ(bar->value(), value);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, handle);
+    EXPECT_DOUBLE_EQ(voice.position(), std::nearbyint(bar->value() * 180.0 / 100.0));
 }
 
 TEST_F(DeckPanelTest, AddDirAddsTheFolderMp3FilesOnly) {
