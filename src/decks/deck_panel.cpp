@@ -141,7 +141,6 @@ void DeckPanel::buildDeck(int d) {
     deck.list->setUniformRowHeights(true);
     deck.list->setSelectionMode(QAbstractItemView::SingleSelection);
     deck.list->setAlternatingRowColors(true);
-    deck.list->setFocusPolicy(Qt::NoFocus);
     deck.list->setStyleSheet(look::ListStyleSheet());
     deck.list->header()->setStretchLastSection(true);
     scaler_.add(deck.list, layout::List1(d), look::ConsoleFont(10));

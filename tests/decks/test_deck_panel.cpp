@@ -304,8 +304,13 @@ TEST_F(DeckPanelTest, DoubleClickPlaysTheSelectedItemAndDjMixShowsTheConsole) {
     panel_->AddtoList(1, path);
     panel_->List1_DblClick(1); // nothing selected
     EXPECT_EQ(record(1).State, 0);
-    select(1, 1);
-    panel_->List1_DblClick(1);
+    // The user's double-click on the item selects it and plays it.
+    QTreeWidget* list = panel_->List1(1);
+    list->doItemsLayout();
+    const QRect row = list->visualItemRect(list->topLevelItem(0));
+    ASSERT_FALSE(row.isEmpty());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
     EXPECT_EQ(record(1).State, 1);
     EXPECT_EQ(media_.calls, (QStringList{QStringLiteral("pause"), QStringLiteral("pause")}));
 
