@@ -184,6 +184,8 @@ void DeckPanel::buildDeck(int d) {
 }
 
 void DeckPanel::applyScale(double scaleX, double scaleY) {
+    if (!frame_) // the controls went with their panel
+        return;
     for (int d = 1; d <= 2; ++d) {
         QTreeWidget* list = List1(d);
         // The header is a child of its own; it takes the list's scaled font and the titles their share.
@@ -311,6 +313,8 @@ void DeckPanel::Command42_Click() {
 }
 
 void DeckPanel::Timer150_Tick() {
+    if (!frame_)
+        return;
     DeckEngine& engine = *services_.engine;
     for (int d = 1; d <= 2; ++d) {
         if (record(d).State != 1)
