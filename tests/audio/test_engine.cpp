@@ -232,7 +232,8 @@ TEST_F(EngineTest, MidiRendersThroughTheSoundFontForItsExactLength) {
     Voice* v = engine.createVoice("v");
     QString error;
     ASSERT_TRUE(v->open(file("two.mid"), &error)) << error.toStdString();
-    EXPECT_EQ(v->durationFrames(), 0); // known once the worker has it
+    // The worker may or may not have counted it yet, but it never reports a wrong length.
+    EXPECT_TRUE(v->durationFrames() == 0 || v->durationFrames() == 2 * kSampleRate) << v->durationFrames();
     v->play();
     const auto out = renderFrames(engine, kSampleRate);
     EXPECT_EQ(v->durationFrames(), 2 * kSampleRate);
