@@ -32,7 +32,7 @@ QString StyleSheet() {
         "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #a3a9b2,"
         " stop:0.5 #6a7078, stop:1 #3a3e44); }"
         "QPushButton:pressed { background: #2a2d31; color: #ffb347; }"
-        "QListWidget { background: #07090a; color: #ffb347; border: 2px inset #3a3e44; }"
+        "QListView { background: #07090a; color: #ffb347; border: 2px inset #3a3e44; }"
         "QLabel#Label31, QLabel#Label32 { color: #ff7a2a; font-family: \"DejaVu Sans Mono\"; font-weight: "
         "bold; }");
 }
