@@ -1,0 +1,27 @@
+// Capture devices of the audio engine as wave-in devices: the engine's capture list is the device
+// list (the default input first in the engine's order, and the monitor of our own output where the
+// audio system offers one), and an opened device reads the engine's capture stream on the wave-in
+// capture thread.
+#pragma once
+
+#include "platform/wavein/wavein.h"
+
+namespace kelvane::audio {
+class Engine;
+}
+
+namespace kelvane::wavein {
+
+class EngineWaveInDriver final : public WaveInDriver {
+public:
+    explicit EngineWaveInDriver(audio::Engine& engine) : engine_(engine) {}
+    int DeviceCount() override;
+    QString DeviceName(int index) override;
+    int Open(std::unique_ptr<WaveInDevice>* device, int index, const WaveFormat& format,
+             QObject* receiver) override;
+
+private:
+    audio::Engine& engine_;
+};
+
+} // namespace kelvane::wavein
