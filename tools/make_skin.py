@@ -203,18 +203,10 @@ def dj_console():
         add(f'<rect x="{dx + 142}" y="{y0 + 176}" width="132" height="44" rx="2" fill="#040506" stroke="#33373d"/>')
         add(f'<text x="{dx + 268}" y="{y0 + 210}" font-family="{READOUT}" font-style="italic" font-size="26" '
             f'fill="#2a1d00" text-anchor="end">88:88</text>')
-    # VU meter well between the decks' rows
+    # the VU meter's well (the meter's own faces sit in it)
     vx, vy = x0 + 16, y0 + 246
     well((vx, vy, 200, 94), 6)
     label(vx + 100, vy + 86, "FLUX  LEVEL", size=8, color="#eae3cc", spacing=2)
-    add(f'<path d="M{vx + 30},{vy + 70} A70,70 0 0 1 {vx + 170},{vy + 70}" stroke="#ffb000" stroke-width="2" fill="none"/>')
-    for k in range(11):
-        import math
-        a = math.pi * (1 - k / 10)
-        x1, y1 = vx + 100 + 70 * math.cos(a), vy + 70 - 70 * math.sin(a)
-        x2, y2 = vx + 100 + 62 * math.cos(a), vy + 70 - 62 * math.sin(a)
-        col = "#ff4b1f" if k > 7 else "#eae3cc"
-        add(f'<line x1="{x1:.1f}" y1="{y1:.1f}" x2="{x2:.1f}" y2="{y2:.1f}" stroke="{col}" stroke-width="1.5"/>')
     # cross-fader slot
     fx, fy = x0 + 240, y0 + 262
     label(fx + 160, fy - 4, "CROSS - FADER", size=9, color="#1a1c1f", spacing=2)

@@ -5,6 +5,7 @@
 #include "mainwindow/form1.h"
 
 #include "mainwindow/playlist_store.h"
+#include "meters/meter.h"
 #include "platform/cdaudio/cd_device.h"
 #include "platform/cdaudio/cd_drives.h"
 #include "platform/forms/message_boxes.h"
@@ -51,7 +52,7 @@ Form1::Form1(Form1Services services, QWidget* parent)
     resize(forms::kDesignWidth, forms::kDesignHeight);
 
     clock_ = new ClockArea(this, scaler_);
-    frame9_ = new DjPanel(this, scaler_);
+    frame9_ = new DjPanel(this, scaler_, services_.meterCapture);
     frame2_ = new PlaylistFrame(this, scaler_);
     frame3_ = new JukeboxButtonRow(this, scaler_);
     picture10_ = new TrackDisplayStrip(this, scaler_);
@@ -105,7 +106,8 @@ void Form1::Load() {
     if (!OpenCdAudio())
         return;
 
-    // 11. PENDING(meters): Meter.StartVU().
+    // 11. The VU meter starts recording its input.
+    frame9_->Meter->StartVU();
 
     // 12. The playlist frame, the jukebox button row and the volume buttons.
     frame2_->show();

@@ -3,6 +3,7 @@
 
 #include "platform/forms/layout_scaler.h"
 
+#include "meters/meter.h"
 #include "platform/cdaudio/cd_drives.h"
 
 namespace kelvane::mainwindow {
@@ -124,8 +125,14 @@ void CdPanel::setDrive3(const QString& drive) {
     File2 = cdaudio::TrackFileNames(drive);
 }
 
-DjPanel::DjPanel(QWidget* parent, forms::LayoutScaler& scaler) : QWidget(parent) {
+DjPanel::DjPanel(QWidget* parent, forms::LayoutScaler& scaler, capture::WaveInRecorder::Services meterCapture)
+    : QWidget(parent) {
     Panel(this, scaler, "Frame9", design::kFrame9);
+    Meter = new meters::Meter(this, std::move(meterCapture));
+    Meter->setObjectName(QStringLiteral("Meter"));
+    Meter->InitProperties();
+    // The meter sizes itself from its style; it sits in the skin's meter well.
+    scaler.add(Meter, QRect(QPoint(18, 248), Meter->size()));
     Command44 = MakeButton(this, scaler, "Command44", QStringLiteral("Exit"), QRect(560, 356, 70, 32));
 }
 

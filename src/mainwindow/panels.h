@@ -6,6 +6,7 @@
 // transport) hold their controls' places and the flags start-up switches.
 #pragma once
 
+#include "capture/wavein_recorder.h"
 #include "platform/forms/list_box.h"
 #include "platform/forms/timer.h"
 
@@ -20,6 +21,9 @@
 
 namespace kelvane::forms {
 class LayoutScaler;
+}
+namespace kelvane::meters {
+class Meter;
 }
 
 namespace kelvane::mainwindow {
@@ -103,8 +107,9 @@ public:
 // The DJ console: the two decks, the cross-fader, the effects and the recording buttons.
 class DjPanel : public QWidget {
 public:
-    DjPanel(QWidget* parent, forms::LayoutScaler& scaler);
+    DjPanel(QWidget* parent, forms::LayoutScaler& scaler, capture::WaveInRecorder::Services meterCapture);
     QPushButton* Command44; // "Exit"
+    meters::Meter* Meter;   // the two-needle VU meter
 };
 
 // The lower strip along the bottom of the window.

@@ -4,6 +4,8 @@
 // a test builds the whole window on the offscreen platform with its own.
 #pragma once
 
+#include "capture/wavein_recorder.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -46,7 +48,8 @@ struct Form1Services {
     std::function<bool()> outputDeviceProbe; // whether the audio system can open an output device
     ProcessLauncher* launcher = nullptr;
     forms::SettingsStore* settings = nullptr;
-    std::function<void()> endProgram; // leaves the event loop; the process then ends
+    capture::WaveInRecorder::Services meterCapture; // the VU meter's recording input (default: the system's)
+    std::function<void()> endProgram;               // leaves the event loop; the process then ends
 };
 
 } // namespace kelvane::mainwindow

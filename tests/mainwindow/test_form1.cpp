@@ -1,7 +1,10 @@
 // The main window built whole on the offscreen platform with the test's own services: start-up
 // with the mixer probe failing and succeeding, the CD probe over cue/bin images, the notification
 // icon, the exit buttons and what the shut-down writes.
+#include "capture/fake_reports.h"
+#include "capture/fake_wavein.h"
 #include "mainwindow/form1.h"
+#include "meters/meter.h"
 #include "platform/cdaudio/cd_device.h"
 #include "platform/cdaudio/cd_image.h"
 #include "platform/forms/message_boxes.h"
@@ -56,6 +59,7 @@ protected:
         s.endProgram = [this] {
             ++ends;
         };
+        s.meterCapture = capture::WaveInRecorder::Services{.driver = &waveIn, .reports = &reports};
         auto form = std::make_unique<Form1>(std::move(s));
         form->resize(kDesignWidth, kDesignHeight);
         return form;
@@ -72,6 +76,8 @@ protected:
     QTemporaryDir dir;
     QString programFolder, audioA, audioB, data;
     forms::TestMessageBoxes boxes;
+    kelvane::testing::FakeWaveInDriver waveIn;
+    kelvane::testing::FakeReports reports;
     cdaudio::CdDevice cd;
     std::unique_ptr<forms::SettingsStore> settings;
     int probes = 0;
@@ -100,6 +106,7 @@ void ExpectStartState(Form1& form, bool full) {
     EXPECT_FALSE(form.Frame8().MMControl1->isHidden());
     EXPECT_FALSE(form.Picture8().Command13->isVisible());
     EXPECT_EQ(form.clockArea().Speed, 0);
+    EXPECT_EQ(form.Frame9().Meter->Recorder().IsRecording(), full);
 }
 
 TEST_F(Form1Test, WindowIsBorderlessWithoutTaskbarButtonAndTitled) {
