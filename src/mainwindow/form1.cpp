@@ -97,7 +97,7 @@ void Form1::Load() {
     // 7. PENDING(search): Combo3 selects its first entry, "mp3".
 
     // 8. The jump's speed count.
-    clock_->Speed = 0;
+    clock_->JumpSpeed = 0;
 
     // 9. PENDING(media player): Media.enabled = true. The slideshow's picture list is shown.
     picture14_->f->show();

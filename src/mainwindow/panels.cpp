@@ -53,7 +53,8 @@ ClockArea::ClockArea(QWidget* parent, forms::LayoutScaler& scaler) : QWidget(par
     const int xs[4] = {124, 206, 374, 466};
     const int ws[4] = {70, 140, 70, 70};
     const int rowTop[3] = {30, 110, 190};
-    const int numbers[3][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 11, 12, 13}};
+    // Day, year, hour, minute of the destination, present and last-departed rows.
+    const int numbers[3][4] = {{7, 9, 11, 12}, {3, 6, 2, 1}, {13, 5, 4, 8}};
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 4; ++c) {
             auto* slot = new QWidget(this);

@@ -42,7 +42,8 @@ inline constexpr QRect kImage4{8, 8, 200, 134};        // the slideshow picture,
 } // namespace design
 
 // The "Time Travel" clock: three rows of time circuits (destination, present, last departed) and
-// the speedometer. Row r (0..2) holds four displays; MorphDisplay10 is the speedometer.
+// the speedometer. Each row holds four displays (day, year, hour, minute); MorphDisplay10 is the
+// speedometer.
 class ClockArea : public QWidget {
 public:
     ClockArea(QWidget* parent, forms::LayoutScaler& scaler);
@@ -50,7 +51,7 @@ public:
     QWidget* MorphDisplay(int n) const { return displays_.at(static_cast<std::size_t>(n - 1)); }
 
     forms::Timer Timer1, Timer2, Timer3; // the present clock, its month name, the bottom row's copy
-    int Speed = 0;                       // the jump's speed count
+    qint16 JumpSpeed = 0;                // the speedometer reading of the jump, 0 to 88
     // The destination the keypad builds.
     QString DATAMONTH, DATADAY, DATAYEAR, DATAHOUR, DATAMIN;
 

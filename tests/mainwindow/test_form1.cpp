@@ -105,7 +105,7 @@ void ExpectStartState(Form1& form, bool full) {
     EXPECT_FALSE(form.Picture14().f->isHidden());
     EXPECT_FALSE(form.Frame8().MMControl1->isHidden());
     EXPECT_FALSE(form.Picture8().Command13->isVisible());
-    EXPECT_EQ(form.clockArea().Speed, 0);
+    EXPECT_EQ(form.clockArea().JumpSpeed, 0);
     EXPECT_EQ(form.Frame9().Meter->Recorder().IsRecording(), full);
 }
 
@@ -122,7 +122,7 @@ TEST_F(Form1Test, WindowIsBorderlessWithoutTaskbarButtonAndTitled) {
 TEST_F(Form1Test, FailingMixerProbeShowsItsMessageAndSkipsTheRestOfStartUp) {
     auto form = makeForm(false);
     form->clockArea().DATAMONTH = "OCT";
-    form->clockArea().Speed = 7;
+    form->clockArea().JumpSpeed = 7;
     form->Load();
     EXPECT_EQ(boxes.shownTexts(), QStringList{"Mixer can not open."});
     ExpectStartState(*form, false);
@@ -133,7 +133,7 @@ TEST_F(Form1Test, SucceedingMixerProbeRunsEveryStep) {
     auto form = makeForm(true);
     form->clockArea().DATAMONTH = "OCT";
     form->clockArea().DATAMIN = "21";
-    form->clockArea().Speed = 7;
+    form->clockArea().JumpSpeed = 7;
     form->Load();
     EXPECT_TRUE(boxes.shownTexts().isEmpty());
     ExpectStartState(*form, true);
