@@ -8,9 +8,15 @@
 #include <QDateTime>
 #include <QStandardPaths>
 
+#include <cstdio>
+
 namespace kelvane::app {
 
 Program::Program() {
+    // Without a device the players stay silent; the start-up's probe tells the user.
+    QString error;
+    if (!engine_.start(&error))
+        std::fprintf(stderr, "kelvane: %s\n", qPrintable(error));
     mainwindow::Form1Services services;
     services.programFolder = QCoreApplication::applicationDirPath();
     services.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -18,12 +24,17 @@ Program::Program() {
         return QDateTime::currentDateTime();
     };
     services.messageBoxes = &messageBoxes_;
+    services.engine = &engine_;
+    services.decks = &decks_;
+    services.engineLink = &engineLink_;
+    services.meterCapture.driver = &waveIn_;
     services.cd = &cd_;
     services.cdDrives = [] {
         return cdaudio::ListCdDrives();
     };
-    services.outputDeviceProbe = [] {
-        return CanOpenOutputDevice();
+    // The engine's own open device answers the question: some drivers open one device at a time.
+    services.outputDeviceProbe = [this] {
+        return engine_.deviceOpen() || CanOpenOutputDevice();
     };
     services.launcher = &launcher_;
     services.settings = &settings_;

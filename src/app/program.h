@@ -1,12 +1,17 @@
-// The program as the entry builds it: the real services (message boxes, settings store, CD device
-// and drives, output-device probe, process launcher) and the main window given them.
+// The program as the entry builds it: the one audio engine, the decks' library link, the real
+// services (message boxes, settings store, CD device and drives, output-device probe, process
+// launcher, the VU meter's input) and the main window given them.
 #pragma once
 
+#include "audio/engine.h"
+#include "decks/deck_engine.h"
 #include "mainwindow/form1.h"
 #include "mainwindow/services.h"
+#include "platform/bass/audio_engine_link.h"
 #include "platform/cdaudio/cd_device.h"
 #include "platform/forms/message_boxes.h"
 #include "platform/forms/settings.h"
+#include "platform/wavein/engine_wavein.h"
 
 #include <memory>
 
@@ -21,8 +26,12 @@ public:
     mainwindow::Form1& form() { return *form_; }
 
 private:
-    // PENDING(audio engine): the one engine every player, deck and the CD play through, and the
-    // CD's voice as the CD device's sink.
+    // Declared in the order they are needed; they end in the reverse order, the window first.
+    audio::Engine engine_;
+    bass::AudioEngineLink engineLink_{engine_};
+    wavein::EngineWaveInDriver waveIn_{engine_};
+    decks::DeckEngine decks_;
+    // PENDING(audio engine): the CD plays through a voice of the engine once it takes raw samples.
     cdaudio::CdDevice cd_;
     forms::QtMessageBoxes messageBoxes_;
     mainwindow::QtProcessLauncher launcher_;

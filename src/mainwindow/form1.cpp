@@ -4,6 +4,7 @@
 // so that each lands in its place and order.
 #include "mainwindow/form1.h"
 
+#include "decks/deck_engine.h"
 #include "mainwindow/playlist_store.h"
 #include "meters/meter.h"
 #include "platform/cdaudio/cd_device.h"
@@ -67,16 +68,38 @@ Form1::Form1(Form1Services services, QWidget* parent)
     connect(frame3_->Command32, &QPushButton::clicked, this, &Form1::Command32_Click);
     connect(picture8_->Command13, &QPushButton::clicked, this, &Form1::Command13_Click);
 
-    // PENDING(media player): the four players on the one engine, each placed with autoStart on,
-    // volume 50, uiMode "full", playCount 1; Media and wmp1 enabled, WindowsMediaPlayer1 and wmp2
-    // disabled: Media, WindowsMediaPlayer1, wmp1 (visible), wmp2.
+    // The four players, placed with volume 50; Media and wmp1 enabled, the other two disabled.
+    // Writing a player's URL starts it (they are placed to start on their own).
+    if (services_.engine) {
+        const auto place = [this](const char* name, bool enabled) {
+            auto player = std::make_unique<mediaplayer::MediaPlayer>(*services_.engine, QLatin1String(name));
+            player->setObjectName(QLatin1String(name));
+            player->settings.setVolume(50);
+            player->setEnabled(enabled);
+            return player;
+        };
+        media_ = place("Media", true);
+        windowsMediaPlayer1_ = place("WindowsMediaPlayer1", false);
+        wmp1_ = place("wmp1", true);
+        wmp2_ = place("wmp2", false);
+    }
 }
 
 Form1::~Form1() = default;
 
 void Form1::Load() {
     // 1. PENDING(jukebox): Horizental() on the still empty playlist.
-    // 2. PENDING(deck engine): InitBass(); it ends the program itself when the library cannot start.
+    // 2. The decks' library; a failure shows its box and ends the program, and start-up with it.
+    if (services_.decks) {
+        decks::BassStartup startup;
+        startup.programFolder = services_.programFolder;
+        startup.engine = services_.engineLink;
+        startup.mainWindow = this;
+        startup.boxes = services_.messageBoxes;
+        startup.endProgram = services_.endProgram;
+        if (!services_.decks->InitBass(startup))
+            return;
+    }
 
     // 3. Maximised.
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -93,13 +116,17 @@ void Form1::Load() {
     }
     setWindowState(windowState() | Qt::WindowMaximized);
 
-    // 6. PENDING(media player): Media.settings.volume = 100.
+    // 6. The jukebox player at full volume.
+    if (media_)
+        media_->settings.setVolume(100);
     // 7. PENDING(search): Combo3 selects its first entry, "mp3".
 
     // 8. The jump's speed count.
     clock_->JumpSpeed = 0;
 
-    // 9. PENDING(media player): Media.enabled = true. The slideshow's picture list is shown.
+    // 9. The jukebox player enabled; the slideshow's picture list shown.
+    if (media_)
+        media_->setEnabled(true);
     picture14_->f->show();
 
     // 10. When the mixer probe fails, start-up ends after its message.
@@ -123,7 +150,7 @@ void Form1::Load() {
     frame2_->Playlist->show();
 
     // 15. The clock rows' displays; the speedometer stays hidden until a destination is keyed in.
-    // PENDING(segment display): the MorphDisplay controls go in these places.
+    // PENDING(clock rows): the MorphDisplay controls, with their rows' settings, go in these places.
     for (int n = 1; n <= 13; ++n)
         clock_->MorphDisplay(n)->setVisible(n != 10);
 
@@ -192,7 +219,9 @@ void Form1::Unload() {
         services_.cd->sendString(QStringLiteral("close all"));
     }
 
-    // 3. PENDING(deck engine): FreeBass().
+    // 3. The decks' streams and library.
+    if (services_.decks)
+        services_.decks->FreeBass();
 
     // 4. The playlist: "Registry.dat", then section "list1". A failure ends the writing.
     const QStringList entries = frame2_->Playlist->items();

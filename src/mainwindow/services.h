@@ -15,8 +15,14 @@
 namespace kelvane::audio {
 class Engine;
 }
+namespace kelvane::bass {
+class EngineLink;
+}
 namespace kelvane::cdaudio {
 class CdDevice;
+}
+namespace kelvane::decks {
+class DeckEngine;
 }
 namespace kelvane::forms {
 class MessageBoxes;
@@ -42,7 +48,9 @@ struct Form1Services {
     QString dataFolder;               // the per-user data folder, where the program's folder is read-only
     std::function<QDateTime()> clock; // the present time
     forms::MessageBoxes* messageBoxes = nullptr;
-    audio::Engine* engine = nullptr; // every player's voices
+    audio::Engine* engine = nullptr;        // every player's voices
+    decks::DeckEngine* decks = nullptr;     // the DJ decks' library, started at start-up
+    bass::EngineLink* engineLink = nullptr; // the engine as the decks' library reaches it
     cdaudio::CdDevice* cd = nullptr;
     std::function<QStringList()> cdDrives;   // the CD drives, in order
     std::function<bool()> outputDeviceProbe; // whether the audio system can open an output device

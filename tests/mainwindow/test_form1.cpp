@@ -1,10 +1,13 @@
 // The main window built whole on the offscreen platform with the test's own services: start-up
 // with the mixer probe failing and succeeding, the CD probe over cue/bin images, the notification
 // icon, the exit buttons and what the shut-down writes.
+#include "audio/engine.h"
 #include "capture/fake_reports.h"
 #include "capture/fake_wavein.h"
+#include "decks/deck_engine.h"
 #include "mainwindow/form1.h"
 #include "meters/meter.h"
+#include "platform/bass/audio_engine_link.h"
 #include "platform/cdaudio/cd_device.h"
 #include "platform/cdaudio/cd_image.h"
 #include "platform/forms/message_boxes.h"
@@ -48,6 +51,9 @@ protected:
         };
         s.messageBoxes = &boxes;
         s.cd = &cd;
+        s.engine = &engine;
+        s.decks = decks;
+        s.engineLink = &engineLink;
         s.cdDrives = [drives] {
             return drives;
         };
@@ -79,6 +85,9 @@ protected:
     kelvane::testing::FakeWaveInDriver waveIn;
     kelvane::testing::FakeReports reports;
     cdaudio::CdDevice cd;
+    audio::Engine engine{audio::Engine::Options{.openDevice = false}};
+    bass::AudioEngineLink engineLink{engine};
+    decks::DeckEngine* decks = nullptr; // the decks' library is left out unless a test gives one
     std::unique_ptr<forms::SettingsStore> settings;
     int probes = 0;
     int ends = 0;
@@ -117,6 +126,61 @@ TEST_F(Form1Test, WindowIsBorderlessWithoutTaskbarButtonAndTitled) {
     EXPECT_FALSE(form->windowIcon().isNull());
     form->Load();
     EXPECT_TRUE(form->windowState().testFlag(Qt::WindowMaximized));
+}
+
+TEST_F(Form1Test, FourPlayersArePlacedOnTheEngineAndStartUpSetsTheJukeboxOne) {
+    auto form = makeForm(false);
+    const struct {
+        mediaplayer::MediaPlayer* player;
+        const char* name;
+        bool enabled;
+    } placed[] = {{form->Media(), "Media", true},
+                  {form->WindowsMediaPlayer1(), "WindowsMediaPlayer1", false},
+                  {form->wmp1(), "wmp1", true},
+                  {form->wmp2(), "wmp2", false}};
+    for (const auto& p : placed) {
+        SCOPED_TRACE(p.name);
+        ASSERT_NE(p.player, nullptr);
+        EXPECT_NE(p.player->voice(), nullptr);
+        EXPECT_EQ(p.player->settings.volume(), 50);
+        EXPECT_EQ(p.player->enabled(), p.enabled);
+        EXPECT_EQ(p.player->playState(), 0);
+        EXPECT_EQ(p.player->URL(), "");
+    }
+    form->Media()->setEnabled(false);
+    form->Load(); // steps 6 and 9 come before the probe, which fails here
+    EXPECT_EQ(form->Media()->settings.volume(), 100);
+    EXPECT_TRUE(form->Media()->enabled());
+    EXPECT_EQ(form->wmp1()->settings.volume(), 50);
+}
+
+TEST_F(Form1Test, MissingDeckLibraryEndsTheProgramAtItsStep) {
+    decks::DeckEngine deckEngine;
+    decks = &deckEngine;
+    auto form = makeForm(true);
+    form->Load();
+    EXPECT_EQ(boxes.shownTexts(), QStringList{"BASS.DLL not exists"});
+    EXPECT_EQ(ends, 1);
+    // Nothing after the library's step ran.
+    EXPECT_EQ(probes, 0);
+    EXPECT_EQ(form->trayIcon().icon(), nullptr);
+    EXPECT_TRUE(form->Picture14().f->isHidden());
+    EXPECT_FALSE(form->windowState().testFlag(Qt::WindowMaximized));
+}
+
+TEST_F(Form1Test, DeckLibraryBesideTheProgramStartsAndIsFreedAtExit) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KELVANE_BASS_LIBRARY), programFolder + "/libbass.so"));
+    decks::DeckEngine deckEngine;
+    decks = &deckEngine;
+    auto form = makeForm(true);
+    form->Load();
+    EXPECT_TRUE(boxes.shownTexts().isEmpty());
+    ASSERT_NE(deckEngine.calls(), nullptr);
+    EXPECT_EQ(deckEngine.BassVersionText(), "1.4");
+    ExpectStartState(*form, true);
+    form->Command4_Click();
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(QFile::exists(programFolder + "/Registry.dat"));
 }
 
 TEST_F(Form1Test, FailingMixerProbeShowsItsMessageAndSkipsTheRestOfStartUp) {
