@@ -11,7 +11,7 @@ trap 'rm -rf "$work"' EXIT
 export HOME="$work" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 cat >"$work/runs.sh" <<INSIDE
-for i in 1 2 3 4 5 6 7; do "$build/bench/bench_startup"; done
+for i in 1 2 3 4 5 6 7; do "$build/program/bench_startup"; done
 INSIDE
 times=$(xvfb-run -a -s "-screen 0 1920x1080x24" bash "$work/runs.sh" 2>/dev/null)
 echo "start-up to first frame (ms), per run: $(echo $times)"
