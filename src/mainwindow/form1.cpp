@@ -5,6 +5,7 @@
 #include "mainwindow/form1.h"
 
 #include "decks/deck_engine.h"
+#include "mainwindow/now_playing_window.h"
 #include "mainwindow/playlist_store.h"
 #include "meters/meter.h"
 #include "platform/cdaudio/cd_device.h"
@@ -61,8 +62,6 @@ Form1::Form1(Form1Services services, QWidget* parent)
     frame8_ = new CdPanel(this, scaler_);
     picture8_ = new LowerStrip(this, scaler_);
 
-    scaler_.rescale(); // a hidden window gets its resize event only when shown
-
     connect(picture8_->Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
     connect(frame9_->Command44, &QPushButton::clicked, this, &Form1::Command44_Click);
     connect(frame3_->Command32, &QPushButton::clicked, this, &Form1::Command32_Click);
@@ -82,13 +81,49 @@ Form1::Form1(Form1Services services, QWidget* parent)
         windowsMediaPlayer1_ = place("WindowsMediaPlayer1", false);
         wmp1_ = place("wmp1", true);
         wmp2_ = place("wmp2", false);
+
+        JukeboxServices jukebox;
+        jukebox.media = media_.get();
+        jukebox.messageBoxes = services_.messageBoxes;
+        jukebox.programFolder = services_.programFolder;
+        jukebox.fileDialogs = services_.fileDialogs.open ? services_.fileDialogs : QtFileDialogs(this);
+        jukebox.hooks.openCdAudio = [this] {
+            OpenCdAudio();
+        };
+        jukebox.hooks.closeCdControl = [this] {
+            if (services_.cd)
+                services_.cd->setCommand(QStringLiteral("Close"));
+            frame8_->MMControl1->hide();
+        };
+        // PENDING(search, file browser, keypad): stopSearchPreview, showFileBrowser, refreshKeypad.
+        jukebox.hooks.hideMainWindow = [this] {
+            Minimize();
+        };
+        jukebox.hooks.showMainWindowMaximized = [this] {
+            Restore();
+        };
+        JukeboxContainers containers;
+        containers.mainWindow = this;
+        containers.Frame2 = frame2_;
+        containers.Frame3 = frame3_;
+        containers.Picture10 = picture10_;
+        containers.Picture14 = picture14_;
+        containers.Picture8 = picture8_;
+        containers.Frame8 = frame8_;
+        containers.Frame9 = frame9_;
+        containers.MorphDisplay10 = clock_->MorphDisplay(10);
+        jukebox_ = std::make_unique<JukeboxPanel>(std::move(jukebox), containers);
+        jukebox_->RegisterLayout(scaler_);
     }
+    scaler_.rescale(); // a hidden window gets its resize event only when shown
 }
 
 Form1::~Form1() = default;
 
 void Form1::Load() {
-    // 1. PENDING(jukebox): Horizental() on the still empty playlist.
+    // 1. The playlist's sideways extent, on the still empty playlist.
+    if (jukebox_)
+        jukebox_->Horizental();
     // 2. The decks' library; a failure shows its box and ends the program, and start-up with it.
     if (services_.decks) {
         decks::BassStartup startup;
@@ -116,18 +151,15 @@ void Form1::Load() {
     }
     setWindowState(windowState() | Qt::WindowMaximized);
 
-    // 6. The jukebox player at full volume.
-    if (media_)
-        media_->settings.setVolume(100);
+    // 6. The jukebox player at full volume (with step 9 below, by the jukebox).
     // 7. PENDING(search): Combo3 selects its first entry, "mp3".
 
     // 8. The jump's speed count.
     clock_->JumpSpeed = 0;
 
     // 9. The jukebox player enabled; the slideshow's picture list shown.
-    if (media_)
-        media_->setEnabled(true);
-    picture14_->f->show();
+    if (jukebox_)
+        jukebox_->LoadBeforeCdAudio();
 
     // 10. When the mixer probe fails, start-up ends after its message.
     if (!OpenCdAudio())
@@ -136,35 +168,22 @@ void Form1::Load() {
     // 11. The VU meter starts recording its input.
     frame9_->Meter->StartVU();
 
-    // 12. The playlist frame, the jukebox button row and the volume buttons.
-    frame2_->show();
-    frame3_->show();
-    picture8_->Command35->show();
-    picture8_->Command17->show();
-
-    // 13. PENDING(slideshow): ShowSongFolder().
-
-    // 14. The track display, the picture strip and the playlist.
-    picture10_->show();
-    picture14_->show();
-    frame2_->Playlist->show();
+    // 12 to 14, and the jukebox's part of 16 and 17: the playlist frame, the button row, the volume
+    // buttons, the song folder, the track display, the picture strip and the playlist shown; the
+    // track position and the title marquee on; the slideshow picture fitted.
+    if (jukebox_)
+        jukebox_->LoadAfterCdAudio();
 
     // 15. The clock rows' displays; the speedometer stays hidden until a destination is keyed in.
     // PENDING(clock rows): the MorphDisplay controls, with their rows' settings, go in these places.
     for (int n = 1; n <= 13; ++n)
         clock_->MorphDisplay(n)->setVisible(n != 10);
 
-    // 16. The clock rows' timers, the track position and the title marquee.
-    for (forms::Timer* timer :
-         {&clock_->Timer3, &clock_->Timer2, &clock_->Timer1, &picture10_->Timer11, &picture10_->Timer16})
+    // 16. The clock rows' timers.
+    for (forms::Timer* timer : {&clock_->Timer3, &clock_->Timer2, &clock_->Timer1})
         timer->setEnabled(true);
 
-    // 17. The slideshow picture stretched to its size, at 0, 0, both sides from its width; then
-    // the destination fields cleared.
-    QLabel* image = picture14_->Image4;
-    image->setScaledContents(true);
-    const int w = design::kImage4.width();
-    scaler_.add(image, QRect(0, 0, int(std::nearbyint(w / 1.1)), int(std::nearbyint(w / 1.2))));
+    // 17. The destination fields cleared.
     clock_->DATAMONTH.clear();
     clock_->DATADAY.clear();
     clock_->DATAYEAR.clear();
@@ -211,7 +230,9 @@ void Form1::Unload() {
         return;
     unloaded_ = true;
 
-    // 1. PENDING(now-playing window): unload Form2. PENDING(recording window): unload Form100.
+    // 1. The now-playing window, then the recording window. PENDING(recording window): Form100.
+    if (jukebox_)
+        jukebox_->Form2().Unload();
 
     // 2. The CD: stopped, and every device closed.
     if (services_.cd) {
@@ -224,7 +245,7 @@ void Form1::Unload() {
         services_.decks->FreeBass();
 
     // 4. The playlist: "Registry.dat", then section "list1". A failure ends the writing.
-    const QStringList entries = frame2_->Playlist->items();
+    const QStringList entries = jukebox_ ? jukebox_->entries() : QStringList();
     registryPath_ = WriteRegistryDat(entries, services_.programFolder, services_.dataFolder);
     if (registryPath_.isEmpty())
         return;
@@ -250,7 +271,8 @@ void Form1::Restore() {
 
 void Form1::Command4_Click() {
     // Form2, Form1 and Form100 go in that order; closing this window runs the shut-down steps.
-    // PENDING(now-playing window): unload Form2 first.
+    if (jukebox_)
+        jukebox_->Form2().Unload();
     close();
     // PENDING(recording window): unload Form100.
 }

@@ -6,6 +6,7 @@
 // taskbars leave out; Qt::FramelessWindowHint removes the border.
 #pragma once
 
+#include "mainwindow/jukebox_panel.h"
 #include "mainwindow/notification_icon.h"
 #include "mainwindow/panels.h"
 #include "mainwindow/services.h"
@@ -55,6 +56,9 @@ public:
     DjPanel& Frame9() { return *frame9_; }
     LowerStrip& Picture8() { return *picture8_; }
     NotificationIcon& trayIcon() { return tray_; }
+    // The jukebox: playlist, transport, track display, slideshow and the now-playing window (none
+    // without an engine to play on).
+    JukeboxPanel* jukebox() const { return jukebox_.get(); }
     // The four players, on the engine (none without one): the jukebox, the search preview and the
     // effects, the keypad and time-travel sounds, and one that is only ever stopped.
     mediaplayer::MediaPlayer* Media() const { return media_.get(); }
@@ -90,6 +94,7 @@ private:
     DjPanel* frame9_;
     LowerStrip* picture8_;
     std::unique_ptr<mediaplayer::MediaPlayer> media_, windowsMediaPlayer1_, wmp1_, wmp2_;
+    std::unique_ptr<JukeboxPanel> jukebox_;
     bool mixerMessageShown_ = false;
     bool unloaded_ = false;
     bool painted_ = false;

@@ -77,10 +77,6 @@ ClockArea::ClockArea(QWidget* parent, forms::LayoutScaler& scaler) : QWidget(par
 
 PlaylistFrame::PlaylistFrame(QWidget* parent, forms::LayoutScaler& scaler) : QWidget(parent) {
     Panel(this, scaler, "Frame2", design::kFrame2);
-    Playlist = new forms::ListBox(this);
-    Playlist->setObjectName(QStringLiteral("Playlist"));
-    Place(scaler, Playlist, QRect(10, 28, 314, 212), 12);
-    Playlist->hide();
     hide();
 }
 
@@ -92,20 +88,11 @@ JukeboxButtonRow::JukeboxButtonRow(QWidget* parent, forms::LayoutScaler& scaler)
 
 TrackDisplayStrip::TrackDisplayStrip(QWidget* parent, forms::LayoutScaler& scaler) : QWidget(parent) {
     Panel(this, scaler, "Picture10", design::kPicture10);
-    Name(Timer11, "Timer11", 25);
-    Name(Timer16, "Timer16", 800);
     hide();
 }
 
 PictureStrip::PictureStrip(QWidget* parent, forms::LayoutScaler& scaler) : QWidget(parent) {
     Panel(this, scaler, "Picture14", design::kPicture14);
-    Image4 = new QLabel(this);
-    Image4->setObjectName(QStringLiteral("Image4"));
-    scaler.add(Image4, design::kImage4);
-    f = new forms::ListBox(this);
-    f->setObjectName(QStringLiteral("f"));
-    Place(scaler, f, QRect(216, 8, 110, 134), 10);
-    f->hide();
     hide();
 }
 
@@ -139,12 +126,8 @@ DjPanel::DjPanel(QWidget* parent, forms::LayoutScaler& scaler, capture::WaveInRe
 
 LowerStrip::LowerStrip(QWidget* parent, forms::LayoutScaler& scaler) : QWidget(parent) {
     Panel(this, scaler, "Picture8", design::kPicture8);
-    Command35 = MakeButton(this, scaler, "Command35", QStringLiteral("VOL-"), QRect(672, 10, 70, 32));
-    Command17 = MakeButton(this, scaler, "Command17", QStringLiteral("VOL+"), QRect(750, 10, 70, 32));
     Command4 = MakeButton(this, scaler, "Command4", QStringLiteral("EXIT"), QRect(926, 10, 80, 32));
     Command13 = MakeButton(this, scaler, "Command13", QString(), QRect(0, 0, 1, 1));
-    Command35->hide();
-    Command17->hide();
     Command13->hide();
 }
 

@@ -38,7 +38,6 @@ inline constexpr QRect kPicture10{672, 370, 334, 74};  // track display strip
 inline constexpr QRect kPicture14{672, 452, 334, 150}; // picture strip
 inline constexpr QRect kFrame8{672, 610, 334, 100};    // CD panel
 inline constexpr QRect kPicture8{0, 718, 1022, 52};    // lower strip
-inline constexpr QRect kImage4{8, 8, 200, 134};        // the slideshow picture, in Picture14
 } // namespace design
 
 // The "Time Travel" clock: three rows of time circuits (destination, present, last departed) and
@@ -59,11 +58,10 @@ private:
     std::array<QWidget*, 13> displays_{};
 };
 
-// The playlist frame: the jukebox's list of paths.
+// The playlist frame: holds the jukebox's playlist.
 class PlaylistFrame : public QWidget {
 public:
     PlaylistFrame(QWidget* parent, forms::LayoutScaler& scaler);
-    forms::ListBox* Playlist;
 };
 
 // The jukebox button row.
@@ -73,20 +71,16 @@ public:
     QPushButton* Command32; // "EXIT": hides the jukebox
 };
 
-// The track-display strip: position, time readouts and the title marquee.
+// The track-display strip: holds the track position, time readouts and the title marquee.
 class TrackDisplayStrip : public QWidget {
 public:
     TrackDisplayStrip(QWidget* parent, forms::LayoutScaler& scaler);
-    forms::Timer Timer11; // track position
-    forms::Timer Timer16; // title marquee
 };
 
-// The picture strip: the song-folder slideshow picture and its picture list.
+// The picture strip: holds the song-folder slideshow.
 class PictureStrip : public QWidget {
 public:
     PictureStrip(QWidget* parent, forms::LayoutScaler& scaler);
-    QLabel* Image4;
-    forms::ListBox* f;
 };
 
 // The audio-CD panel: the CD control's place and the two status labels. Drive3, Dir2 and File2
@@ -118,8 +112,6 @@ class LowerStrip : public QWidget {
 public:
     LowerStrip(QWidget* parent, forms::LayoutScaler& scaler);
     QPushButton* Command4;  // "EXIT"
-    QPushButton* Command35; // "VOL-"
-    QPushButton* Command17; // "VOL+"
     QPushButton* Command13; // never shown: ends the program at once
 };
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "capture/wavein_recorder.h"
+#include "mainwindow/jukebox_services.h"
 
 #include <QDateTime>
 #include <QString>
@@ -58,6 +59,7 @@ struct Form1Services {
     forms::SettingsStore* settings = nullptr;
     capture::WaveInRecorder::Services meterCapture; // the VU meter's recording input (default: the system's)
     std::function<void()> endProgram;               // leaves the event loop; the process then ends
+    FileDialogs fileDialogs; // the song-list dialogs; empty: Qt's own, on the main window
 };
 
 } // namespace kelvane::mainwindow
