@@ -82,7 +82,7 @@ PlaylistFrame::PlaylistFrame(QWidget* parent, forms::LayoutScaler& scaler) : QWi
 
 JukeboxButtonRow::JukeboxButtonRow(QWidget* parent, forms::LayoutScaler& scaler) : QWidget(parent) {
     Panel(this, scaler, "Frame3", design::kFrame3);
-    Command32 = MakeButton(this, scaler, "Command32", QStringLiteral("EXIT"), QRect(254, 10, 70, 32));
+    Command32 = MakeButton(this, scaler, "Command32", QStringLiteral("EXIT"), QRect(276, 4, 50, 21));
     hide();
 }
 
