@@ -203,18 +203,10 @@ def dj_console():
         add(f'<rect x="{dx + 142}" y="{y0 + 176}" width="132" height="44" rx="2" fill="#040506" stroke="#33373d"/>')
         add(f'<text x="{dx + 268}" y="{y0 + 210}" font-family="{READOUT}" font-style="italic" font-size="26" '
             f'fill="#2a1d00" text-anchor="end">88:88</text>')
-    # VU meter well between the decks' rows
+    # the VU meter's well (the meter's own faces sit in it)
     vx, vy = x0 + 16, y0 + 246
     well((vx, vy, 200, 94), 6)
     label(vx + 100, vy + 86, "FLUX  LEVEL", size=8, color="#eae3cc", spacing=2)
-    add(f'<path d="M{vx + 30},{vy + 70} A70,70 0 0 1 {vx + 170},{vy + 70}" stroke="#ffb000" stroke-width="2" fill="none"/>')
-    for k in range(11):
-        import math
-        a = math.pi * (1 - k / 10)
-        x1, y1 = vx + 100 + 70 * math.cos(a), vy + 70 - 70 * math.sin(a)
-        x2, y2 = vx + 100 + 62 * math.cos(a), vy + 70 - 62 * math.sin(a)
-        col = "#ff4b1f" if k > 7 else "#eae3cc"
-        add(f'<line x1="{x1:.1f}" y1="{y1:.1f}" x2="{x2:.1f}" y2="{y2:.1f}" stroke="{col}" stroke-width="1.5"/>')
     # cross-fader slot
     fx, fy = x0 + 240, y0 + 262
     label(fx + 160, fy - 4, "CROSS - FADER", size=9, color="#1a1c1f", spacing=2)
@@ -243,8 +235,6 @@ def jukebox():
     # track display glass
     x, y, bw, bh = PICTURE10
     well((x + 4, y + 4, bw - 8, bh - 8), 4)
-    add(f'<text x="{x + bw - 16}" y="{y + bh - 20}" font-family="{READOUT}" font-style="italic" font-size="30" '
-        f'fill="#06301a" text-anchor="end">88:88</text>')
     # picture frame
     x, y, bw, bh = PICTURE14
     well((x + 4, y + 4, 212, 142), 2)
@@ -261,18 +251,18 @@ def cd_panel():
 
 
 def lower_strip():
+    # The strip carries the jukebox's transport and readouts: plain brushed metal, a recessed rail
+    # behind the buttons, rivets in the gaps and a hazard band along the bottom edge.
     x0, y0, w, h = PICTURE8
     add(f'<rect x="{x0}" y="{y0}" width="{w}" height="{h}" fill="url(#darksteel)"/>')
     brushed(x0, y0, w, h, 160)
     add(f'<line x1="0" y1="{y0 + 0.5}" x2="{W}" y2="{y0 + 0.5}" stroke="#9aa1aa" stroke-opacity="0.5"/>')
-    hazard(10, y0 + 12, 120, 28)
-    for k in range(18):  # vent slots
-        add(f'<rect x="{150 + k * 14}" y="{y0 + 12}" width="6" height="28" rx="3" fill="#050505" stroke="#4a4f56" '
-            f'stroke-width="0.6"/>')
-    label(560, y0 + 24, "OPERATE  AT  88  MPH", size=10, color="#e9e3cf", spacing=3)
-    label(560, y0 + 40, "PLUTONIUM CHAMBER SEALED", size=7, color="#ffb000", spacing=2)
-    for cx in (140, 660, 912):
-        rivet(cx, y0 + 26, 3.5)
+    add(f'<rect x="226" y="{y0 + 6}" width="402" height="40" rx="5" fill="#121416" stroke="#000" stroke-opacity="0.7"/>')
+    add(f'<rect x="666" y="{y0 + 6}" width="210" height="40" rx="5" fill="#121416" stroke="#000" stroke-opacity="0.7"/>')
+    add(f'<rect x="10" y="{y0 + 10}" width="210" height="32" rx="3" fill="#0b0c0e" stroke="#4a4f56" stroke-width="0.6"/>')
+    hazard(0, y0 + h - 5, W, 5)
+    for cx in (647, 900):
+        rivet(cx, y0 + 24, 3.5)
 
 
 def title_bar():

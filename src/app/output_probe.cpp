@@ -1,12 +1,19 @@
-// The output-device probe over SDL's audio subsystem (its dummy driver counts as a device).
-// PENDING(audio engine): audio::Engine::canOpenOutputDevice does the same once the engine is built.
+// The output-device probe: the audio engine's own when it is built in, otherwise the same question
+// put to SDL's audio subsystem directly (its dummy driver counts as a device).
 #include "app/output_probe.h"
 
+#ifdef KELVANE_APP_ENGINE
+#include "audio/engine.h"
+#else
 #include <SDL.h>
+#endif
 
 namespace kelvane::app {
 
 bool CanOpenOutputDevice() {
+#ifdef KELVANE_APP_ENGINE
+    return audio::Engine::canOpenOutputDevice();
+#else
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     SDL_AudioSpec want{};
@@ -21,6 +28,7 @@ bool CanOpenOutputDevice() {
         SDL_CloseAudioDevice(device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return device != 0;
+#endif
 }
 
 } // namespace kelvane::app

@@ -4,7 +4,10 @@
 // so that each lands in its place and order.
 #include "mainwindow/form1.h"
 
+#include "decks/deck_engine.h"
+#include "mainwindow/now_playing_window.h"
 #include "mainwindow/playlist_store.h"
+#include "meters/meter.h"
 #include "platform/cdaudio/cd_device.h"
 #include "platform/cdaudio/cd_drives.h"
 #include "platform/forms/message_boxes.h"
@@ -32,7 +35,7 @@ QString StyleSheet() {
         "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #a3a9b2,"
         " stop:0.5 #6a7078, stop:1 #3a3e44); }"
         "QPushButton:pressed { background: #2a2d31; color: #ffb347; }"
-        "QListWidget { background: #07090a; color: #ffb347; border: 2px inset #3a3e44; }"
+        "QListView { background: #07090a; color: #ffb347; border: 2px inset #3a3e44; }"
         "QLabel#Label31, QLabel#Label32 { color: #ff7a2a; font-family: \"DejaVu Sans Mono\"; font-weight: "
         "bold; }");
 }
@@ -51,7 +54,7 @@ Form1::Form1(Form1Services services, QWidget* parent)
     resize(forms::kDesignWidth, forms::kDesignHeight);
 
     clock_ = new ClockArea(this, scaler_);
-    frame9_ = new DjPanel(this, scaler_);
+    frame9_ = new DjPanel(this, scaler_, services_.meterCapture);
     frame2_ = new PlaylistFrame(this, scaler_);
     frame3_ = new JukeboxButtonRow(this, scaler_);
     picture10_ = new TrackDisplayStrip(this, scaler_);
@@ -59,23 +62,79 @@ Form1::Form1(Form1Services services, QWidget* parent)
     frame8_ = new CdPanel(this, scaler_);
     picture8_ = new LowerStrip(this, scaler_);
 
-    scaler_.rescale(); // a hidden window gets its resize event only when shown
-
     connect(picture8_->Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
     connect(frame9_->Command44, &QPushButton::clicked, this, &Form1::Command44_Click);
     connect(frame3_->Command32, &QPushButton::clicked, this, &Form1::Command32_Click);
     connect(picture8_->Command13, &QPushButton::clicked, this, &Form1::Command13_Click);
 
-    // PENDING(media player): the four players on the one engine, each placed with autoStart on,
-    // volume 50, uiMode "full", playCount 1; Media and wmp1 enabled, WindowsMediaPlayer1 and wmp2
-    // disabled: Media, WindowsMediaPlayer1, wmp1 (visible), wmp2.
+    // The four players, placed with volume 50; Media and wmp1 enabled, the other two disabled.
+    // Writing a player's URL starts it (they are placed to start on their own).
+    if (services_.engine) {
+        const auto place = [this](const char* name, bool enabled) {
+            auto player = std::make_unique<mediaplayer::MediaPlayer>(*services_.engine, QLatin1String(name));
+            player->setObjectName(QLatin1String(name));
+            player->settings.setVolume(50);
+            player->setEnabled(enabled);
+            return player;
+        };
+        media_ = place("Media", true);
+        windowsMediaPlayer1_ = place("WindowsMediaPlayer1", false);
+        wmp1_ = place("wmp1", true);
+        wmp2_ = place("wmp2", false);
+
+        JukeboxServices jukebox;
+        jukebox.media = media_.get();
+        jukebox.messageBoxes = services_.messageBoxes;
+        jukebox.programFolder = services_.programFolder;
+        jukebox.fileDialogs = services_.fileDialogs.open ? services_.fileDialogs : QtFileDialogs(this);
+        jukebox.hooks.openCdAudio = [this] {
+            OpenCdAudio();
+        };
+        jukebox.hooks.closeCdControl = [this] {
+            if (services_.cd)
+                services_.cd->setCommand(QStringLiteral("Close"));
+            frame8_->MMControl1->hide();
+        };
+        // PENDING(search, file browser, keypad): stopSearchPreview, showFileBrowser, refreshKeypad.
+        jukebox.hooks.hideMainWindow = [this] {
+            Minimize();
+        };
+        jukebox.hooks.showMainWindowMaximized = [this] {
+            Restore();
+        };
+        JukeboxContainers containers;
+        containers.mainWindow = this;
+        containers.Frame2 = frame2_;
+        containers.Frame3 = frame3_;
+        containers.Picture10 = picture10_;
+        containers.Picture14 = picture14_;
+        containers.Picture8 = picture8_;
+        containers.Frame8 = frame8_;
+        containers.Frame9 = frame9_;
+        containers.MorphDisplay10 = clock_->MorphDisplay(10);
+        jukebox_ = std::make_unique<JukeboxPanel>(std::move(jukebox), containers);
+        jukebox_->RegisterLayout(scaler_);
+    }
+    scaler_.rescale(); // a hidden window gets its resize event only when shown
 }
 
 Form1::~Form1() = default;
 
 void Form1::Load() {
-    // 1. PENDING(jukebox): Horizental() on the still empty playlist.
-    // 2. PENDING(deck engine): InitBass(); it ends the program itself when the library cannot start.
+    // 1. The playlist's sideways extent, on the still empty playlist.
+    if (jukebox_)
+        jukebox_->Horizental();
+    // 2. The decks' library; a failure shows its box and ends the program, and start-up with it.
+    if (services_.decks) {
+        decks::BassStartup startup;
+        startup.programFolder = services_.programFolder;
+        startup.engine = services_.engineLink;
+        startup.mainWindow = this;
+        startup.boxes = services_.messageBoxes;
+        startup.endProgram = services_.endProgram;
+        if (!services_.decks->InitBass(startup))
+            return;
+    }
 
     // 3. Maximised.
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -92,50 +151,39 @@ void Form1::Load() {
     }
     setWindowState(windowState() | Qt::WindowMaximized);
 
-    // 6. PENDING(media player): Media.settings.volume = 100.
+    // 6. The jukebox player at full volume (with step 9 below, by the jukebox).
     // 7. PENDING(search): Combo3 selects its first entry, "mp3".
 
     // 8. The jump's speed count.
-    clock_->Speed = 0;
+    clock_->JumpSpeed = 0;
 
-    // 9. PENDING(media player): Media.enabled = true. The slideshow's picture list is shown.
-    picture14_->f->show();
+    // 9. The jukebox player enabled; the slideshow's picture list shown.
+    if (jukebox_)
+        jukebox_->LoadBeforeCdAudio();
 
     // 10. When the mixer probe fails, start-up ends after its message.
     if (!OpenCdAudio())
         return;
 
-    // 11. PENDING(meters): Meter.StartVU().
+    // 11. The VU meter starts recording its input.
+    frame9_->Meter->StartVU();
 
-    // 12. The playlist frame, the jukebox button row and the volume buttons.
-    frame2_->show();
-    frame3_->show();
-    picture8_->Command35->show();
-    picture8_->Command17->show();
-
-    // 13. PENDING(slideshow): ShowSongFolder().
-
-    // 14. The track display, the picture strip and the playlist.
-    picture10_->show();
-    picture14_->show();
-    frame2_->Playlist->show();
+    // 12 to 14, and the jukebox's part of 16 and 17: the playlist frame, the button row, the volume
+    // buttons, the song folder, the track display, the picture strip and the playlist shown; the
+    // track position and the title marquee on; the slideshow picture fitted.
+    if (jukebox_)
+        jukebox_->LoadAfterCdAudio();
 
     // 15. The clock rows' displays; the speedometer stays hidden until a destination is keyed in.
-    // PENDING(segment display): the MorphDisplay controls go in these places.
+    // PENDING(clock rows): the MorphDisplay controls, with their rows' settings, go in these places.
     for (int n = 1; n <= 13; ++n)
         clock_->MorphDisplay(n)->setVisible(n != 10);
 
-    // 16. The clock rows' timers, the track position and the title marquee.
-    for (forms::Timer* timer :
-         {&clock_->Timer3, &clock_->Timer2, &clock_->Timer1, &picture10_->Timer11, &picture10_->Timer16})
+    // 16. The clock rows' timers.
+    for (forms::Timer* timer : {&clock_->Timer3, &clock_->Timer2, &clock_->Timer1})
         timer->setEnabled(true);
 
-    // 17. The slideshow picture stretched to its size, at 0, 0, both sides from its width; then
-    // the destination fields cleared.
-    QLabel* image = picture14_->Image4;
-    image->setScaledContents(true);
-    const int w = design::kImage4.width();
-    scaler_.add(image, QRect(0, 0, int(std::nearbyint(w / 1.1)), int(std::nearbyint(w / 1.2))));
+    // 17. The destination fields cleared.
     clock_->DATAMONTH.clear();
     clock_->DATADAY.clear();
     clock_->DATAYEAR.clear();
@@ -182,7 +230,9 @@ void Form1::Unload() {
         return;
     unloaded_ = true;
 
-    // 1. PENDING(now-playing window): unload Form2. PENDING(recording window): unload Form100.
+    // 1. The now-playing window, then the recording window. PENDING(recording window): Form100.
+    if (jukebox_)
+        jukebox_->Form2().Unload();
 
     // 2. The CD: stopped, and every device closed.
     if (services_.cd) {
@@ -190,10 +240,12 @@ void Form1::Unload() {
         services_.cd->sendString(QStringLiteral("close all"));
     }
 
-    // 3. PENDING(deck engine): FreeBass().
+    // 3. The decks' streams and library.
+    if (services_.decks)
+        services_.decks->FreeBass();
 
     // 4. The playlist: "Registry.dat", then section "list1". A failure ends the writing.
-    const QStringList entries = frame2_->Playlist->items();
+    const QStringList entries = jukebox_ ? jukebox_->entries() : QStringList();
     registryPath_ = WriteRegistryDat(entries, services_.programFolder, services_.dataFolder);
     if (registryPath_.isEmpty())
         return;
@@ -219,7 +271,8 @@ void Form1::Restore() {
 
 void Form1::Command4_Click() {
     // Form2, Form1 and Form100 go in that order; closing this window runs the shut-down steps.
-    // PENDING(now-playing window): unload Form2 first.
+    if (jukebox_)
+        jukebox_->Form2().Unload();
     close();
     // PENDING(recording window): unload Form100.
 }

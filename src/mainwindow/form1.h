@@ -6,13 +6,17 @@
 // taskbars leave out; Qt::FramelessWindowHint removes the border.
 #pragma once
 
+#include "mainwindow/jukebox_panel.h"
 #include "mainwindow/notification_icon.h"
 #include "mainwindow/panels.h"
 #include "mainwindow/services.h"
 #include "mainwindow/skin.h"
 #include "platform/forms/layout_scaler.h"
+#include "platform/mediaplayer/media_player.h"
 
 #include <QWidget>
+
+#include <memory>
 
 class QCloseEvent;
 
@@ -52,6 +56,15 @@ public:
     DjPanel& Frame9() { return *frame9_; }
     LowerStrip& Picture8() { return *picture8_; }
     NotificationIcon& trayIcon() { return tray_; }
+    // The jukebox: playlist, transport, track display, slideshow and the now-playing window (none
+    // without an engine to play on).
+    JukeboxPanel* jukebox() const { return jukebox_.get(); }
+    // The four players, on the engine (none without one): the jukebox, the search preview and the
+    // effects, the keypad and time-travel sounds, and one that is only ever stopped.
+    mediaplayer::MediaPlayer* Media() const { return media_.get(); }
+    mediaplayer::MediaPlayer* WindowsMediaPlayer1() const { return windowsMediaPlayer1_.get(); }
+    mediaplayer::MediaPlayer* wmp1() const { return wmp1_.get(); }
+    mediaplayer::MediaPlayer* wmp2() const { return wmp2_.get(); }
     const Form1Services& services() const { return services_; }
     bool unloaded() const { return unloaded_; }
     // Where the last shut-down wrote "Registry.dat" ("" when it could not).
@@ -80,6 +93,8 @@ private:
     CdPanel* frame8_;
     DjPanel* frame9_;
     LowerStrip* picture8_;
+    std::unique_ptr<mediaplayer::MediaPlayer> media_, windowsMediaPlayer1_, wmp1_, wmp2_;
+    std::unique_ptr<JukeboxPanel> jukebox_;
     bool mixerMessageShown_ = false;
     bool unloaded_ = false;
     bool painted_ = false;

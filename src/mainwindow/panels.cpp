@@ -3,6 +3,7 @@
 
 #include "platform/forms/layout_scaler.h"
 
+#include "meters/meter.h"
 #include "platform/cdaudio/cd_drives.h"
 
 namespace kelvane::mainwindow {
@@ -52,7 +53,8 @@ ClockArea::ClockArea(QWidget* parent, forms::LayoutScaler& scaler) : QWidget(par
     const int xs[4] = {124, 206, 374, 466};
     const int ws[4] = {70, 140, 70, 70};
     const int rowTop[3] = {30, 110, 190};
-    const int numbers[3][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 11, 12, 13}};
+    // Day, year, hour, minute of the destination, present and last-departed rows.
+    const int numbers[3][4] = {{7, 9, 11, 12}, {3, 6, 2, 1}, {13, 5, 4, 8}};
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 4; ++c) {
             auto* slot = new QWidget(this);
@@ -75,35 +77,22 @@ ClockArea::ClockArea(QWidget* parent, forms::LayoutScaler& scaler) : QWidget(par
 
 PlaylistFrame::PlaylistFrame(QWidget* parent, forms::LayoutScaler& scaler) : QWidget(parent) {
     Panel(this, scaler, "Frame2", design::kFrame2);
-    Playlist = new forms::ListBox(this);
-    Playlist->setObjectName(QStringLiteral("Playlist"));
-    Place(scaler, Playlist, QRect(10, 28, 314, 212), 12);
-    Playlist->hide();
     hide();
 }
 
 JukeboxButtonRow::JukeboxButtonRow(QWidget* parent, forms::LayoutScaler& scaler) : QWidget(parent) {
     Panel(this, scaler, "Frame3", design::kFrame3);
-    Command32 = MakeButton(this, scaler, "Command32", QStringLiteral("EXIT"), QRect(254, 10, 70, 32));
+    Command32 = MakeButton(this, scaler, "Command32", QStringLiteral("EXIT"), QRect(276, 4, 50, 21));
     hide();
 }
 
 TrackDisplayStrip::TrackDisplayStrip(QWidget* parent, forms::LayoutScaler& scaler) : QWidget(parent) {
     Panel(this, scaler, "Picture10", design::kPicture10);
-    Name(Timer11, "Timer11", 25);
-    Name(Timer16, "Timer16", 800);
     hide();
 }
 
 PictureStrip::PictureStrip(QWidget* parent, forms::LayoutScaler& scaler) : QWidget(parent) {
     Panel(this, scaler, "Picture14", design::kPicture14);
-    Image4 = new QLabel(this);
-    Image4->setObjectName(QStringLiteral("Image4"));
-    scaler.add(Image4, design::kImage4);
-    f = new forms::ListBox(this);
-    f->setObjectName(QStringLiteral("f"));
-    Place(scaler, f, QRect(216, 8, 110, 134), 10);
-    f->hide();
     hide();
 }
 
@@ -124,19 +113,21 @@ void CdPanel::setDrive3(const QString& drive) {
     File2 = cdaudio::TrackFileNames(drive);
 }
 
-DjPanel::DjPanel(QWidget* parent, forms::LayoutScaler& scaler) : QWidget(parent) {
+DjPanel::DjPanel(QWidget* parent, forms::LayoutScaler& scaler, capture::WaveInRecorder::Services meterCapture)
+    : QWidget(parent) {
     Panel(this, scaler, "Frame9", design::kFrame9);
+    Meter = new meters::Meter(this, std::move(meterCapture));
+    Meter->setObjectName(QStringLiteral("Meter"));
+    Meter->InitProperties();
+    // The meter sizes itself from its style; it sits in the skin's meter well.
+    scaler.add(Meter, QRect(QPoint(18, 248), Meter->size()));
     Command44 = MakeButton(this, scaler, "Command44", QStringLiteral("Exit"), QRect(560, 356, 70, 32));
 }
 
 LowerStrip::LowerStrip(QWidget* parent, forms::LayoutScaler& scaler) : QWidget(parent) {
     Panel(this, scaler, "Picture8", design::kPicture8);
-    Command35 = MakeButton(this, scaler, "Command35", QStringLiteral("VOL-"), QRect(672, 10, 70, 32));
-    Command17 = MakeButton(this, scaler, "Command17", QStringLiteral("VOL+"), QRect(750, 10, 70, 32));
     Command4 = MakeButton(this, scaler, "Command4", QStringLiteral("EXIT"), QRect(926, 10, 80, 32));
     Command13 = MakeButton(this, scaler, "Command13", QString(), QRect(0, 0, 1, 1));
-    Command35->hide();
-    Command17->hide();
     Command13->hide();
 }
 

@@ -6,6 +6,7 @@
 // transport) hold their controls' places and the flags start-up switches.
 #pragma once
 
+#include "capture/wavein_recorder.h"
 #include "platform/forms/list_box.h"
 #include "platform/forms/timer.h"
 
@@ -21,6 +22,9 @@
 namespace kelvane::forms {
 class LayoutScaler;
 }
+namespace kelvane::meters {
+class Meter;
+}
 
 namespace kelvane::mainwindow {
 
@@ -34,11 +38,11 @@ inline constexpr QRect kPicture10{672, 370, 334, 74};  // track display strip
 inline constexpr QRect kPicture14{672, 452, 334, 150}; // picture strip
 inline constexpr QRect kFrame8{672, 610, 334, 100};    // CD panel
 inline constexpr QRect kPicture8{0, 718, 1022, 52};    // lower strip
-inline constexpr QRect kImage4{8, 8, 200, 134};        // the slideshow picture, in Picture14
 } // namespace design
 
 // The "Time Travel" clock: three rows of time circuits (destination, present, last departed) and
-// the speedometer. Row r (0..2) holds four displays; MorphDisplay10 is the speedometer.
+// the speedometer. Each row holds four displays (day, year, hour, minute); MorphDisplay10 is the
+// speedometer.
 class ClockArea : public QWidget {
 public:
     ClockArea(QWidget* parent, forms::LayoutScaler& scaler);
@@ -46,7 +50,7 @@ public:
     QWidget* MorphDisplay(int n) const { return displays_.at(static_cast<std::size_t>(n - 1)); }
 
     forms::Timer Timer1, Timer2, Timer3; // the present clock, its month name, the bottom row's copy
-    int Speed = 0;                       // the jump's speed count
+    qint16 JumpSpeed = 0;                // the speedometer reading of the jump, 0 to 88
     // The destination the keypad builds.
     QString DATAMONTH, DATADAY, DATAYEAR, DATAHOUR, DATAMIN;
 
@@ -54,11 +58,10 @@ private:
     std::array<QWidget*, 13> displays_{};
 };
 
-// The playlist frame: the jukebox's list of paths.
+// The playlist frame: holds the jukebox's playlist.
 class PlaylistFrame : public QWidget {
 public:
     PlaylistFrame(QWidget* parent, forms::LayoutScaler& scaler);
-    forms::ListBox* Playlist;
 };
 
 // The jukebox button row.
@@ -68,20 +71,16 @@ public:
     QPushButton* Command32; // "EXIT": hides the jukebox
 };
 
-// The track-display strip: position, time readouts and the title marquee.
+// The track-display strip: holds the track position, time readouts and the title marquee.
 class TrackDisplayStrip : public QWidget {
 public:
     TrackDisplayStrip(QWidget* parent, forms::LayoutScaler& scaler);
-    forms::Timer Timer11; // track position
-    forms::Timer Timer16; // title marquee
 };
 
-// The picture strip: the song-folder slideshow picture and its picture list.
+// The picture strip: holds the song-folder slideshow.
 class PictureStrip : public QWidget {
 public:
     PictureStrip(QWidget* parent, forms::LayoutScaler& scaler);
-    QLabel* Image4;
-    forms::ListBox* f;
 };
 
 // The audio-CD panel: the CD control's place and the two status labels. Drive3, Dir2 and File2
@@ -103,8 +102,9 @@ public:
 // The DJ console: the two decks, the cross-fader, the effects and the recording buttons.
 class DjPanel : public QWidget {
 public:
-    DjPanel(QWidget* parent, forms::LayoutScaler& scaler);
+    DjPanel(QWidget* parent, forms::LayoutScaler& scaler, capture::WaveInRecorder::Services meterCapture);
     QPushButton* Command44; // "Exit"
+    meters::Meter* Meter;   // the two-needle VU meter
 };
 
 // The lower strip along the bottom of the window.
@@ -112,8 +112,6 @@ class LowerStrip : public QWidget {
 public:
     LowerStrip(QWidget* parent, forms::LayoutScaler& scaler);
     QPushButton* Command4;  // "EXIT"
-    QPushButton* Command35; // "VOL-"
-    QPushButton* Command17; // "VOL+"
     QPushButton* Command13; // never shown: ends the program at once
 };
 

@@ -4,6 +4,9 @@
 // a test builds the whole window on the offscreen platform with its own.
 #pragma once
 
+#include "capture/wavein_recorder.h"
+#include "mainwindow/jukebox_services.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -13,8 +16,14 @@
 namespace kelvane::audio {
 class Engine;
 }
+namespace kelvane::bass {
+class EngineLink;
+}
 namespace kelvane::cdaudio {
 class CdDevice;
+}
+namespace kelvane::decks {
+class DeckEngine;
 }
 namespace kelvane::forms {
 class MessageBoxes;
@@ -40,13 +49,17 @@ struct Form1Services {
     QString dataFolder;               // the per-user data folder, where the program's folder is read-only
     std::function<QDateTime()> clock; // the present time
     forms::MessageBoxes* messageBoxes = nullptr;
-    audio::Engine* engine = nullptr; // every player's voices
+    audio::Engine* engine = nullptr;        // every player's voices
+    decks::DeckEngine* decks = nullptr;     // the DJ decks' library, started at start-up
+    bass::EngineLink* engineLink = nullptr; // the engine as the decks' library reaches it
     cdaudio::CdDevice* cd = nullptr;
     std::function<QStringList()> cdDrives;   // the CD drives, in order
     std::function<bool()> outputDeviceProbe; // whether the audio system can open an output device
     ProcessLauncher* launcher = nullptr;
     forms::SettingsStore* settings = nullptr;
-    std::function<void()> endProgram; // leaves the event loop; the process then ends
+    capture::WaveInRecorder::Services meterCapture; // the VU meter's recording input (default: the system's)
+    std::function<void()> endProgram;               // leaves the event loop; the process then ends
+    FileDialogs fileDialogs; // the song-list dialogs; empty: Qt's own, on the main window
 };
 
 } // namespace kelvane::mainwindow

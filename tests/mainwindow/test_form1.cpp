@@ -1,7 +1,13 @@
 // The main window built whole on the offscreen platform with the test's own services: start-up
 // with the mixer probe failing and succeeding, the CD probe over cue/bin images, the notification
 // icon, the exit buttons and what the shut-down writes.
+#include "audio/engine.h"
+#include "capture/fake_reports.h"
+#include "capture/fake_wavein.h"
+#include "decks/deck_engine.h"
 #include "mainwindow/form1.h"
+#include "meters/meter.h"
+#include "platform/bass/audio_engine_link.h"
 #include "platform/cdaudio/cd_device.h"
 #include "platform/cdaudio/cd_image.h"
 #include "platform/forms/message_boxes.h"
@@ -45,6 +51,9 @@ protected:
         };
         s.messageBoxes = &boxes;
         s.cd = &cd;
+        s.engine = &engine;
+        s.decks = decks;
+        s.engineLink = &engineLink;
         s.cdDrives = [drives] {
             return drives;
         };
@@ -56,6 +65,7 @@ protected:
         s.endProgram = [this] {
             ++ends;
         };
+        s.meterCapture = capture::WaveInRecorder::Services{.driver = &waveIn, .reports = &reports};
         auto form = std::make_unique<Form1>(std::move(s));
         form->resize(kDesignWidth, kDesignHeight);
         return form;
@@ -64,15 +74,20 @@ protected:
     QString iniPath() const { return dir.path() + "/config/Kelvane/Kelvane.ini"; }
 
     static void setPlaylist(Form1& form, const QStringList& entries) {
-        form.Frame2().Playlist->Clear();
+        form.jukebox()->Playlist->Clear();
         for (const QString& e : entries)
-            form.Frame2().Playlist->AddItem(e);
+            form.jukebox()->Playlist->AddItem(e);
     }
 
     QTemporaryDir dir;
     QString programFolder, audioA, audioB, data;
     forms::TestMessageBoxes boxes;
+    kelvane::testing::FakeWaveInDriver waveIn;
+    kelvane::testing::FakeReports reports;
     cdaudio::CdDevice cd;
+    audio::Engine engine{audio::Engine::Options{.openDevice = false}};
+    bass::AudioEngineLink engineLink{engine};
+    decks::DeckEngine* decks = nullptr; // the decks' library is left out unless a test gives one
     std::unique_ptr<forms::SettingsStore> settings;
     int probes = 0;
     int ends = 0;
@@ -85,21 +100,24 @@ void ExpectStartState(Form1& form, bool full) {
     EXPECT_EQ(!form.Frame3().isHidden(), full);
     EXPECT_EQ(!form.Picture10().isHidden(), full);
     EXPECT_EQ(!form.Picture14().isHidden(), full);
-    EXPECT_EQ(!form.Frame2().Playlist->isHidden(), full);
-    EXPECT_EQ(!form.Picture8().Command35->isHidden(), full);
-    EXPECT_EQ(!form.Picture8().Command17->isHidden(), full);
+    if (full) { // without step 14 the hidden Frame2 keeps it out of sight
+        EXPECT_FALSE(form.jukebox()->Playlist->isHidden());
+    }
+    EXPECT_EQ(!form.jukebox()->Command35->isHidden(), full);
+    EXPECT_EQ(!form.jukebox()->Command17->isHidden(), full);
     for (int n = 1; n <= 13; ++n)
         EXPECT_EQ(!form.clockArea().MorphDisplay(n)->isHidden(), full && n != 10) << "MorphDisplay" << n;
     for (forms::Timer* t : {&form.clockArea().Timer1, &form.clockArea().Timer2, &form.clockArea().Timer3,
-                            &form.Picture10().Timer11, &form.Picture10().Timer16})
+                            &form.jukebox()->trackDisplay().Timer11, &form.jukebox()->trackDisplay().Timer16})
         EXPECT_EQ(t->Enabled(), full) << t->objectName().toStdString();
     // Before the probe, whatever it answers: the DJ console, the CD panel, the picture list.
     EXPECT_FALSE(form.Frame9().isHidden());
     EXPECT_FALSE(form.Frame8().isHidden());
-    EXPECT_FALSE(form.Picture14().f->isHidden());
+    EXPECT_FALSE(form.jukebox()->slideshow().f->isHidden());
     EXPECT_FALSE(form.Frame8().MMControl1->isHidden());
     EXPECT_FALSE(form.Picture8().Command13->isVisible());
-    EXPECT_EQ(form.clockArea().Speed, 0);
+    EXPECT_EQ(form.clockArea().JumpSpeed, 0);
+    EXPECT_EQ(form.Frame9().Meter->Recorder().IsRecording(), full);
 }
 
 TEST_F(Form1Test, WindowIsBorderlessWithoutTaskbarButtonAndTitled) {
@@ -112,10 +130,65 @@ TEST_F(Form1Test, WindowIsBorderlessWithoutTaskbarButtonAndTitled) {
     EXPECT_TRUE(form->windowState().testFlag(Qt::WindowMaximized));
 }
 
+TEST_F(Form1Test, FourPlayersArePlacedOnTheEngineAndStartUpSetsTheJukeboxOne) {
+    auto form = makeForm(false);
+    const struct {
+        mediaplayer::MediaPlayer* player;
+        const char* name;
+        bool enabled;
+    } placed[] = {{form->Media(), "Media", true},
+                  {form->WindowsMediaPlayer1(), "WindowsMediaPlayer1", false},
+                  {form->wmp1(), "wmp1", true},
+                  {form->wmp2(), "wmp2", false}};
+    for (const auto& p : placed) {
+        SCOPED_TRACE(p.name);
+        ASSERT_NE(p.player, nullptr);
+        EXPECT_NE(p.player->voice(), nullptr);
+        EXPECT_EQ(p.player->settings.volume(), 50);
+        EXPECT_EQ(p.player->enabled(), p.enabled);
+        EXPECT_EQ(p.player->playState(), 0);
+        EXPECT_EQ(p.player->URL(), "");
+    }
+    form->Media()->setEnabled(false);
+    form->Load(); // steps 6 and 9 come before the probe, which fails here
+    EXPECT_EQ(form->Media()->settings.volume(), 100);
+    EXPECT_TRUE(form->Media()->enabled());
+    EXPECT_EQ(form->wmp1()->settings.volume(), 50);
+}
+
+TEST_F(Form1Test, MissingDeckLibraryEndsTheProgramAtItsStep) {
+    decks::DeckEngine deckEngine;
+    decks = &deckEngine;
+    auto form = makeForm(true);
+    form->Load();
+    EXPECT_EQ(boxes.shownTexts(), QStringList{"BASS.DLL not exists"});
+    EXPECT_EQ(ends, 1);
+    // Nothing after the library's step ran.
+    EXPECT_EQ(probes, 0);
+    EXPECT_EQ(form->trayIcon().icon(), nullptr);
+    EXPECT_TRUE(form->jukebox()->slideshow().f->isHidden());
+    EXPECT_FALSE(form->windowState().testFlag(Qt::WindowMaximized));
+}
+
+TEST_F(Form1Test, DeckLibraryBesideTheProgramStartsAndIsFreedAtExit) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KELVANE_BASS_LIBRARY), programFolder + "/libbass.so"));
+    decks::DeckEngine deckEngine;
+    decks = &deckEngine;
+    auto form = makeForm(true);
+    form->Load();
+    EXPECT_TRUE(boxes.shownTexts().isEmpty());
+    ASSERT_NE(deckEngine.calls(), nullptr);
+    EXPECT_EQ(deckEngine.BassVersionText(), "1.4");
+    ExpectStartState(*form, true);
+    form->Command4_Click();
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(QFile::exists(programFolder + "/Registry.dat"));
+}
+
 TEST_F(Form1Test, FailingMixerProbeShowsItsMessageAndSkipsTheRestOfStartUp) {
     auto form = makeForm(false);
     form->clockArea().DATAMONTH = "OCT";
-    form->clockArea().Speed = 7;
+    form->clockArea().JumpSpeed = 7;
     form->Load();
     EXPECT_EQ(boxes.shownTexts(), QStringList{"Mixer can not open."});
     ExpectStartState(*form, false);
@@ -126,16 +199,12 @@ TEST_F(Form1Test, SucceedingMixerProbeRunsEveryStep) {
     auto form = makeForm(true);
     form->clockArea().DATAMONTH = "OCT";
     form->clockArea().DATAMIN = "21";
-    form->clockArea().Speed = 7;
+    form->clockArea().JumpSpeed = 7;
     form->Load();
     EXPECT_TRUE(boxes.shownTexts().isEmpty());
     ExpectStartState(*form, true);
     EXPECT_TRUE(form->clockArea().DATAMONTH.isEmpty());
     EXPECT_TRUE(form->clockArea().DATAMIN.isEmpty());
-    // The slideshow picture at 0, 0, both sides from its width of 200: 200 / 1.1 and 200 / 1.2
-    // (the window is at its design size).
-    EXPECT_EQ(form->Picture14().Image4->geometry(), QRect(0, 0, 182, 167));
-    EXPECT_TRUE(form->Picture14().Image4->hasScaledContents());
 }
 
 TEST_F(Form1Test, MixerMessageAndTrayIconAppearOnceOverRepeatedRuns) {

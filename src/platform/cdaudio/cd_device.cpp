@@ -106,7 +106,6 @@ int CdDevice::sendString(const QString& command) {
 }
 
 int CdDevice::open() {
-    close();
     QByteArray source = QFile::encodeName(drive_);
     if (source.isEmpty()) {
         char* fallback = cdio_get_default_device(nullptr);
@@ -115,6 +114,11 @@ int CdDevice::open() {
             cdio_free(fallback);
         }
     }
+    // Opening the drive that is open already keeps it as it is: the jukebox's STOP and the search
+    // preview open it again and again, and a disc that plays goes on playing.
+    if (isOpen() && source == openSource_ && !tracks_.empty())
+        return kErrNone;
+    close();
     if (source.isEmpty())
         return kErrCannotOpen;
     cdio_loglevel_default = CDIO_LOG_ERROR;

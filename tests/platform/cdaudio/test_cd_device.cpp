@@ -154,6 +154,9 @@ TEST_F(CdDeviceTest, PauseKeepsThePlaceAndPlayGoesOn) {
     cd.setDrive(MakeCdImage(dir.path(), "disc", {30, 30}));
     ASSERT_EQ(cd.setCommand("Open"), 0);
     ASSERT_EQ(cd.setCommand("Play"), 0);
+    // Opening the same drive again leaves it playing where it is.
+    ASSERT_EQ(cd.setCommand("Open"), 0);
+    EXPECT_EQ(cd.Mode(), ModePlaying);
     ASSERT_EQ(cd.setCommand("Pause"), 0);
     EXPECT_EQ(cd.Mode(), ModePaused);
     const std::int32_t held = cd.position();

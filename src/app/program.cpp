@@ -1,0 +1,59 @@
+// The real services, wired to the main window.
+#include "app/program.h"
+
+#include "app/output_probe.h"
+#include "platform/cdaudio/cd_drives.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace kelvane::app {
+
+Program::Program() {
+    // Without a device the players stay silent; the start-up's probe tells the user.
+    QString error;
+    if (!engine_.start(&error))
+        std::fprintf(stderr, "kelvane: %s\n", qPrintable(error));
+    mainwindow::Form1Services services;
+    services.programFolder = QCoreApplication::applicationDirPath();
+    services.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    services.clock = [] {
+        return QDateTime::currentDateTime();
+    };
+    services.messageBoxes = &messageBoxes_;
+    services.engine = &engine_;
+    services.decks = &decks_;
+    services.engineLink = &engineLink_;
+    services.meterCapture.driver = &waveIn_;
+    services.cd = &cd_;
+    services.cdDrives = [] {
+        return cdaudio::ListCdDrives();
+    };
+    // The engine's own open device answers the question: some drivers open one device at a time.
+    services.outputDeviceProbe = [this] {
+        return engine_.deviceOpen() || CanOpenOutputDevice();
+    };
+    services.launcher = &launcher_;
+    services.settings = &settings_;
+    services.endProgram = [] {
+        QCoreApplication::exit(0);
+    };
+    form_ = std::make_unique<mainwindow::Form1>(std::move(services));
+    messageBoxes_.setParent(form_.get());
+    QApplication::setWindowIcon(mainwindow::ProgramIcon());
+}
+
+Program::~Program() {
+    // The window goes before the devices it was given.
+    form_.reset();
+}
+
+void Program::start() {
+    form_->Load();
+    form_->ShowMaximized();
+}
+
+} // namespace kelvane::app

@@ -1,0 +1,42 @@
+// The program as the entry builds it: the one audio engine, the decks' library link, the real
+// services (message boxes, settings store, CD device and drives, output-device probe, process
+// launcher, the VU meter's input) and the main window given them.
+#pragma once
+
+#include "audio/engine.h"
+#include "decks/deck_engine.h"
+#include "mainwindow/form1.h"
+#include "mainwindow/services.h"
+#include "platform/bass/audio_engine_link.h"
+#include "platform/cdaudio/cd_device.h"
+#include "platform/forms/message_boxes.h"
+#include "platform/forms/settings.h"
+#include "platform/wavein/engine_wavein.h"
+
+#include <memory>
+
+namespace kelvane::app {
+
+class Program {
+public:
+    Program();
+    ~Program();
+    // The main window's start-up, then the window shown maximised.
+    void start();
+    mainwindow::Form1& form() { return *form_; }
+
+private:
+    // Declared in the order they are needed; they end in the reverse order, the window first.
+    audio::Engine engine_;
+    bass::AudioEngineLink engineLink_{engine_};
+    wavein::EngineWaveInDriver waveIn_{engine_};
+    decks::DeckEngine decks_;
+    // PENDING(audio engine): the CD plays through a voice of the engine once it takes raw samples.
+    cdaudio::CdDevice cd_;
+    forms::QtMessageBoxes messageBoxes_;
+    mainwindow::QtProcessLauncher launcher_;
+    forms::SettingsStore settings_;
+    std::unique_ptr<mainwindow::Form1> form_;
+};
+
+} // namespace kelvane::app
