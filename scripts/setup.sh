@@ -17,7 +17,7 @@ packages=(
     # readout font
     fonts-dseg
     # asset scripts, the window smoke test and screenshots
-    sox libsox-fmt-all espeak-ng xvfb xauth x11-utils imagemagick
+    sox libsox-fmt-all espeak-ng xvfb xauth x11-utils xdotool imagemagick
 )
 
 missing=()

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QSignalSpy>
 
@@ -174,10 +175,18 @@ TEST(SongListDialog, ListsEverySpellingOfTheExtension) {
     QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
     dialog->setDirectory(folder.path());
     dialog->show();
-    // The model lists the folder on its own thread: wait for it, not for a timer.
-    if (loaded.isEmpty()) {
-        ASSERT_TRUE(loaded.wait(10000));
+    // The model lists folders on its own thread, the dialog's first folder among them: wait until
+    // it has listed this one, not for a timer.
+    const QString wanted = QFileInfo(folder.path()).canonicalFilePath();
+    const auto listedOurs = [&] {
+        for (const QList<QVariant>& args : loaded)
+            if (QFileInfo(args.at(0).toString()).canonicalFilePath() == wanted)
+                return true;
+        return false;
+    };
+    while (!listedOurs() && loaded.wait(10000)) {
     }
+    ASSERT_TRUE(listedOurs());
     const QModelIndex root = model->index(folder.path());
     QStringList listed;
     for (int i = 0; i < model->rowCount(root); ++i) {
