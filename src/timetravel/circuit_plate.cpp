@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace kelvane::timetravel {
 
 CircuitPlate::CircuitPlate(QWidget* parent, const QRect& design, QColor rim)
@@ -46,7 +48,7 @@ void CircuitPlate::paintEvent(QPaintEvent*) {
 
     for (const Item& item : items_) {
         QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(static_cast<int>(item.pixelSize));
+        font.setPixelSize(std::max(1, static_cast<int>(item.pixelSize)));
         font.setBold(true);
         font.setLetterSpacing(QFont::AbsoluteSpacing, item.pixelSize * 0.18);
         switch (item.kind) {
