@@ -20,8 +20,8 @@ namespace kelvane::audio {
 
 inline constexpr int kSampleRate = 44100;
 inline constexpr int kChannels = 2;
-inline constexpr int kPeriodFrames = 256;    // output period: 256 frames, about 5.8 ms
-inline constexpr int kSpectrumFrames = 512;  // frames kept by each voice's spectrum tap
+inline constexpr int kPeriodFrames = 256;   // output period: 256 frames, about 5.8 ms
+inline constexpr int kSpectrumFrames = 512; // frames kept by each voice's spectrum tap
 
 // What a voice is doing, as the UI sees it.
 enum class VoiceState {
@@ -52,7 +52,7 @@ public:
 
     virtual void setVolume(float gain) = 0; // 0..1, linear
     virtual float volume() const = 0;
-    virtual void setPan(float pan) = 0;     // -1 full left, 0 centre, +1 full right
+    virtual void setPan(float pan) = 0; // -1 full left, 0 centre, +1 full right
     virtual float pan() const = 0;
     virtual void setLoop(bool loop) = 0;
     virtual bool loop() const = 0;

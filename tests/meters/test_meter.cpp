@@ -199,3 +199,18 @@ TEST_F(MeterTest, RendersAsATwoNeedleMeter) {
         }
     }
 }
+
+TEST(MeterWithoutCapture, RestsAndNothingFails) {
+    kelvane::wavein::NoWaveInDriver none;
+    FakeReports reports;
+    Meter meter(nullptr, {.driver = &none, .reports = &reports});
+    meter.ReadProperties(kelvane::forms::PropertyBag({{"Style", 1}, {"NeedleColor", 128}}));
+    meter.StartVU();
+    meter.StartVU(); // tries again, quietly
+    EXPECT_FALSE(meter.Recorder().IsRecording());
+    EXPECT_EQ(QPoint(meter.Face(1, false)->X2, meter.Face(1, false)->Y2), QPoint(40, 56));
+    meter.StopVU();
+    EXPECT_EQ(QPoint(meter.Face(1, true)->X2, meter.Face(1, true)->Y2), QPoint(20, 33));
+    EXPECT_TRUE(reports.log.isEmpty());
+    EXPECT_TRUE(reports.boxes.isEmpty());
+}

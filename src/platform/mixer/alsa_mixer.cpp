@@ -225,7 +225,10 @@ std::unique_ptr<Mixer> OpenCard(int card) {
 class AlsaMixers final : public MixerSystem {
 public:
     std::unique_ptr<Mixer> Open(int, const QString& deviceName) override {
-        if (deviceName.isEmpty())
+        // A monitor of an output records what plays, not a card's inputs: it has no capture mixer.
+        if (deviceName.isEmpty() ||
+            deviceName.startsWith(QLatin1String("Monitor of "), Qt::CaseInsensitive) ||
+            deviceName.endsWith(QLatin1String(".monitor"), Qt::CaseInsensitive))
             return nullptr;
         for (int card = -1; snd_card_next(&card) == 0 && card >= 0;) {
             char* shortName = nullptr;

@@ -1,0 +1,107 @@
+// Lock-free single-producer single-consumer queues between a voice's decoder thread and the audio
+// thread. Indices only grow (64-bit, they never wrap in practice), so "how much is ready" is a
+// plain subtraction and a consumer may skip forward by moving its read index.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+
+namespace kelvane::audio {
+
+// Interleaved frames of `channels` samples. The producer writes, the consumer reads and may skip.
+template <typename Sample> class FrameRing {
+public:
+    FrameRing(std::size_t capacityFrames, int channels)
+        : capacity_(capacityFrames), channels_(channels),
+          data_(std::make_unique<Sample[]>(capacityFrames * static_cast<std::size_t>(channels))) {}
+
+    std::size_t capacity() const { return capacity_; }
+    int channels() const { return channels_; }
+
+    // Producer side.
+    std::uint64_t writeIndex() const { return write_.load(std::memory_order_relaxed); }
+    std::size_t room() const {
+        return capacity_ - static_cast<std::size_t>(write_.load(std::memory_order_relaxed) -
+                                                    read_.load(std::memory_order_acquire));
+    }
+    // Writes up to `frames` frames; returns how many fitted.
+    std::size_t write(const Sample* in, std::size_t frames) {
+        const std::uint64_t w = write_.load(std::memory_order_relaxed);
+        const std::size_t n = std::min(frames, room());
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t slot = static_cast<std::size_t>((w + i) % capacity_) * channels_;
+            for (int c = 0; c < channels_; ++c) {
+                data_[slot + c] = in[i * channels_ + c];
+            }
+        }
+        write_.store(w + n, std::memory_order_release);
+        return n;
+    }
+
+    // Consumer side.
+    std::uint64_t readIndex() const { return read_.load(std::memory_order_relaxed); }
+    std::uint64_t publishedWriteIndex() const { return write_.load(std::memory_order_acquire); }
+    std::size_t available() const {
+        return static_cast<std::size_t>(write_.load(std::memory_order_acquire) -
+                                        read_.load(std::memory_order_relaxed));
+    }
+    // The sample of channel c, `offset` frames after the read index (offset < available()).
+    Sample at(std::size_t offset, int c) const {
+        const std::uint64_t r = read_.load(std::memory_order_relaxed);
+        return data_[static_cast<std::size_t>((r + offset) % capacity_) * channels_ + c];
+    }
+    void consume(std::size_t frames) {
+        read_.store(read_.load(std::memory_order_relaxed) + frames, std::memory_order_release);
+    }
+    // Drops everything before `index` (never moves backwards).
+    void skipTo(std::uint64_t index) {
+        if (index > read_.load(std::memory_order_relaxed)) {
+            read_.store(index, std::memory_order_release);
+        }
+    }
+
+private:
+    const std::size_t capacity_;
+    const int channels_;
+    std::unique_ptr<Sample[]> data_;
+    alignas(64) std::atomic<std::uint64_t> write_{0};
+    alignas(64) std::atomic<std::uint64_t> read_{0};
+};
+
+// A fixed-size queue of small trivially copyable records.
+template <typename T, std::size_t N> class SpscQueue {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    bool push(const T& item) {
+        const std::size_t t = tail_.load(std::memory_order_relaxed);
+        if (t - head_.load(std::memory_order_acquire) >= N) {
+            return false;
+        }
+        items_[t % N] = item;
+        tail_.store(t + 1, std::memory_order_release);
+        return true;
+    }
+    bool full() const {
+        return tail_.load(std::memory_order_relaxed) - head_.load(std::memory_order_acquire) >= N;
+    }
+    const T* front() const {
+        const std::size_t h = head_.load(std::memory_order_relaxed);
+        if (h == tail_.load(std::memory_order_acquire)) {
+            return nullptr;
+        }
+        return &items_[h % N];
+    }
+    void pop() { head_.store(head_.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+
+private:
+    T items_[N]{};
+    alignas(64) std::atomic<std::size_t> tail_{0};
+    alignas(64) std::atomic<std::size_t> head_{0};
+};
+
+} // namespace kelvane::audio

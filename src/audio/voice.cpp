@@ -1,0 +1,420 @@
+// A voice's three sides: the UI's commands, the worker's decoding loop, and the audio thread's mix.
+#include "audio/voice.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+namespace kelvane::audio {
+
+namespace {
+// The audio thread never wakes the worker, so a worker with a full ring looks again this often; the
+// ring holds far more than is played in that time.
+constexpr auto kWorkerPoll = std::chrono::milliseconds(10);
+constexpr auto kOfflineGiveUp = std::chrono::seconds(20); // a stuck decoder must not hang a render
+} // namespace
+
+VoiceImpl::VoiceImpl(QString name) : name_(std::move(name)) {
+    worker_ = std::thread([this] { workerLoop(); });
+}
+
+VoiceImpl::~VoiceImpl() {
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+}
+
+bool VoiceImpl::open(const QString& path, QString* error) {
+    auto decoder = makeDecoder(path);
+    QString reason;
+    const bool ok = decoder->open(path, &reason);
+    if (!ok && error) {
+        *error = reason;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        incoming_ = ok ? std::move(decoder) : nullptr;
+        haveIncoming_ = true;
+        path_ = path;
+        hasDecoder_ = ok;
+        duration_.store(0);
+        requestedFrame_.store(0);
+        requestedGen_.fetch_add(1, std::memory_order_release);
+        commandSerial_.fetch_add(1);
+    }
+    state_.store(static_cast<int>(ok ? VoiceState::Paused : VoiceState::Ended));
+    wake_.notify_all();
+    return ok;
+}
+
+void VoiceImpl::close() {
+    {
+        std::lock_guard lock(mutex_);
+        incoming_ = nullptr;
+        haveIncoming_ = true;
+        path_.clear();
+        hasDecoder_ = false;
+        duration_.store(0);
+        requestedFrame_.store(0);
+        requestedGen_.fetch_add(1, std::memory_order_release);
+        commandSerial_.fetch_add(1);
+    }
+    state_.store(static_cast<int>(VoiceState::Empty));
+    wake_.notify_all();
+}
+
+QString VoiceImpl::path() const {
+    std::lock_guard lock(mutex_);
+    return path_;
+}
+
+void VoiceImpl::play() {
+    const auto s = state();
+    if (s == VoiceState::Empty) {
+        return;
+    }
+    if (s == VoiceState::Ended) {
+        if (!hasDecoder()) {
+            return; // nothing playable is loaded
+        }
+        requestSeekFrames(0);
+    }
+    state_.store(static_cast<int>(VoiceState::Playing));
+}
+
+void VoiceImpl::pause() {
+    int expected = static_cast<int>(VoiceState::Playing);
+    state_.compare_exchange_strong(expected, static_cast<int>(VoiceState::Paused));
+}
+
+void VoiceImpl::stop() {
+    const auto s = state();
+    if (s == VoiceState::Empty || (s == VoiceState::Ended && !hasDecoder())) {
+        return;
+    }
+    state_.store(static_cast<int>(VoiceState::Stopped));
+    requestSeekFrames(0);
+}
+
+VoiceState VoiceImpl::state() const {
+    return static_cast<VoiceState>(state_.load());
+}
+
+void VoiceImpl::setVolume(float gain) {
+    volume_.store(std::clamp(std::isfinite(gain) ? gain : 0.0f, 0.0f, 1.0f));
+}
+float VoiceImpl::volume() const {
+    return volume_.load();
+}
+void VoiceImpl::setPan(float pan) {
+    pan_.store(std::clamp(std::isfinite(pan) ? pan : 0.0f, -1.0f, 1.0f));
+}
+float VoiceImpl::pan() const {
+    return pan_.load();
+}
+void VoiceImpl::setLoop(bool loop) {
+    loop_.store(loop);
+}
+bool VoiceImpl::loop() const {
+    return loop_.load();
+}
+
+void VoiceImpl::seek(double seconds) {
+    const auto s = state();
+    if (s == VoiceState::Empty || !hasDecoder()) {
+        return;
+    }
+    if (!std::isfinite(seconds) || seconds < 0) {
+        seconds = 0;
+    }
+    auto frame = static_cast<std::int64_t>(std::nearbyint(seconds * kSampleRate));
+    const auto length = durationFrames();
+    if (length > 0) {
+        frame = std::min(frame, length);
+    }
+    if (s == VoiceState::Ended || s == VoiceState::Stopped) {
+        state_.store(static_cast<int>(VoiceState::Paused));
+    }
+    requestSeekFrames(frame);
+}
+
+void VoiceImpl::requestSeekFrames(std::int64_t frame) {
+    {
+        std::lock_guard lock(mutex_);
+        requestedFrame_.store(frame);
+        requestedGen_.fetch_add(1, std::memory_order_release);
+        commandSerial_.fetch_add(1);
+    }
+    wake_.notify_all();
+}
+
+bool VoiceImpl::hasDecoder() const {
+    std::lock_guard lock(mutex_);
+    return hasDecoder_;
+}
+
+double VoiceImpl::position() const {
+    return static_cast<double>(positionFrames()) / kSampleRate;
+}
+
+std::int64_t VoiceImpl::positionFrames() const {
+    if (appliedGen_.load(std::memory_order_acquire) != requestedGen_.load(std::memory_order_acquire)) {
+        return requestedFrame_.load();
+    }
+    return positionFrames_.load();
+}
+
+double VoiceImpl::duration() const {
+    return static_cast<double>(durationFrames()) / kSampleRate;
+}
+std::int64_t VoiceImpl::durationFrames() const {
+    return duration_.load();
+}
+
+void VoiceImpl::spectrumTap(std::span<float, kSpectrumFrames> out) const {
+    const std::uint32_t start = tapPos_.load(std::memory_order_acquire);
+    for (std::size_t i = 0; i < kSpectrumFrames; ++i) {
+        out[i] = tap_[(start + i) % kSpectrumFrames].load(std::memory_order_relaxed);
+    }
+}
+
+bool VoiceImpl::commandPending(std::uint32_t seenSerial) const {
+    return commandSerial_.load(std::memory_order_acquire) != seenSerial;
+}
+
+void VoiceImpl::notifyReady() {
+    { std::lock_guard lock(readyMutex_); }
+    ready_.notify_all();
+}
+
+void VoiceImpl::workerLoop() {
+    std::unique_ptr<Decoder> decoder;
+    std::uint32_t myGen = 0;
+    std::uint32_t seenSerial = 0;
+    bool atEnd = true;
+    bool fresh = false;
+    std::int64_t sinceRestart = 0;
+    std::int64_t nextFrame = 0; // position of the next frame written
+    // Where the decoder really ended wins over a header's claim (a cut file, a wrong header).
+    auto learnEnd = [&] {
+        if (sinceRestart > 0 && nextFrame != duration_.load()) {
+            std::lock_guard lock(mutex_);
+            if (!haveIncoming_) {
+                duration_.store(nextFrame);
+            }
+        }
+    };
+    std::vector<float> chunk(static_cast<std::size_t>(kChunkFrames) * 2);
+
+    while (true) {
+        std::unique_ptr<Decoder> next;
+        bool swap = false;
+        std::uint32_t gen = 0;
+        std::int64_t frame = 0;
+        {
+            std::unique_lock lock(mutex_);
+            // Markers wait when the audio side has not taken the earlier ones yet.
+            const bool room = !markers_.full();
+            const bool busy =
+                room && decoder && !atEnd && ring_.room() >= static_cast<std::size_t>(kChunkFrames);
+            const bool flushWaiting = requestedGen_.load() != myGen;
+            if (!quit_ && !haveIncoming_ && !(flushWaiting && room) && !busy) {
+                if ((decoder && !atEnd) || flushWaiting) {
+                    wake_.wait_for(lock, kWorkerPoll); // waiting for the audio thread to play some
+                } else {
+                    wake_.wait(lock); // nothing to decode until the UI sends a command
+                }
+            }
+            if (quit_) {
+                break;
+            }
+            seenSerial = commandSerial_.load();
+            if (haveIncoming_) {
+                next = std::move(incoming_);
+                haveIncoming_ = false;
+                swap = true;
+            }
+            gen = requestedGen_.load();
+            frame = requestedFrame_.load();
+        }
+        if (swap) {
+            decoder = std::move(next); // the old decoder closes here, off the UI thread
+            fresh = true;
+            if (decoder) {
+                const std::int64_t length = decoder->exactLengthFrames();
+                std::lock_guard lock(mutex_);
+                if (!haveIncoming_) {
+                    duration_.store(length);
+                }
+            }
+        }
+        if (gen != myGen) {
+            if (markers_.full()) {
+                continue; // the audio side has not caught up with earlier seeks yet
+            }
+            if (decoder && !(fresh && frame == 0)) {
+                decoder->seek(frame);
+            }
+            fresh = false;
+            lastFlushIndex_.store(ring_.writeIndex(), std::memory_order_relaxed);
+            markers_.push({ring_.writeIndex(), frame, gen, MarkerKind::Flush});
+            flushGen_.store(gen, std::memory_order_release);
+            myGen = gen;
+            atEnd = decoder == nullptr;
+            sinceRestart = 0;
+            nextFrame = frame;
+            if (atEnd) {
+                endGen_.store(gen, std::memory_order_release);
+            }
+            notifyReady();
+        }
+        if (!decoder || atEnd) {
+            continue;
+        }
+        while (!commandPending(seenSerial) && ring_.room() >= static_cast<std::size_t>(kChunkFrames)) {
+            const int n = decoder->read(chunk.data(), kChunkFrames);
+            if (n > 0) {
+                ring_.write(chunk.data(), static_cast<std::size_t>(n));
+                sinceRestart += n;
+                nextFrame += n;
+                continue;
+            }
+            if (markers_.full()) {
+                break; // retried on the next round
+            }
+            learnEnd();
+            if (loop_.load() && sinceRestart > 0) {
+                decoder->seek(0);
+                nextFrame = 0;
+                markers_.push({ring_.writeIndex(), 0, myGen, MarkerKind::Restart});
+                sinceRestart = 0;
+                continue;
+            }
+            markers_.push({ring_.writeIndex(), 0, myGen, MarkerKind::End});
+            endGen_.store(myGen, std::memory_order_release);
+            atEnd = true;
+            break;
+        }
+        notifyReady();
+    }
+}
+
+void VoiceImpl::waitReady(int frames) {
+    if (state() != VoiceState::Playing) {
+        return;
+    }
+    // This is the consumer's thread (render() mixes here too), so it may take in the worker's
+    // markers itself: a flush frees the ring of stale frames, and the worker can go on.
+    applyMarkers();
+    wake_.notify_all();
+    std::unique_lock lock(readyMutex_);
+    ready_.wait_for(lock, kOfflineGiveUp, [&] {
+        applyMarkers();
+        const std::uint32_t req = requestedGen_.load(std::memory_order_acquire);
+        if (curGen_ != req) {
+            wake_.notify_all();
+            return false;
+        }
+        return endGen_.load(std::memory_order_acquire) == req ||
+               ring_.available() >= static_cast<std::size_t>(frames);
+    });
+}
+
+void VoiceImpl::kickWorker() {
+    if (ring_.available() < kRingFrames / 2) {
+        wake_.notify_all();
+    }
+}
+
+// Runs on the audio thread. It may not lock, allocate, log, touch files or wait: it reads the ring
+// and the marker queue, and writes atomics.
+void VoiceImpl::applyMarkers() {
+    const std::uint32_t latest = flushGen_.load(std::memory_order_acquire);
+    while (const Marker* m = markers_.front()) {
+        if (m->kind == MarkerKind::Flush) {
+            ring_.skipTo(m->index);
+            pos_ = m->frame;
+            curGen_ = m->gen;
+            endReached_ = false;
+            markers_.pop();
+            positionFrames_.store(pos_);
+            appliedGen_.store(curGen_, std::memory_order_release);
+            continue;
+        }
+        if (m->gen != latest) {
+            markers_.pop(); // belongs to data a later seek replaced
+            continue;
+        }
+        if (ring_.readIndex() < m->index) {
+            break;
+        }
+        if (m->kind == MarkerKind::Restart) {
+            pos_ = 0;
+        } else {
+            endReached_ = true;
+        }
+        markers_.pop();
+    }
+}
+
+bool VoiceImpl::mix(float* out, int frames) {
+    applyMarkers();
+    if (state_.load(std::memory_order_relaxed) != static_cast<int>(VoiceState::Playing)) {
+        return true;
+    }
+    const float gain = volume_.load(std::memory_order_relaxed);
+    const float pan = pan_.load(std::memory_order_relaxed);
+    // Balance: the far side fades out, the near side keeps its full level.
+    const float gainL = gain * std::min(1.0f, 1.0f - pan);
+    const float gainR = gain * std::min(1.0f, 1.0f + pan);
+    bool fed = true;
+    int done = 0;
+    std::uint32_t tapPos = tapPos_.load(std::memory_order_relaxed);
+    while (done < frames) {
+        applyMarkers();
+        if (endReached_) {
+            if (requestedGen_.load(std::memory_order_acquire) == curGen_) {
+                int expected = static_cast<int>(VoiceState::Playing);
+                state_.compare_exchange_strong(expected, static_cast<int>(VoiceState::Ended));
+            }
+            break;
+        }
+        std::size_t limit = static_cast<std::size_t>(frames - done);
+        const Marker* m = markers_.front();
+        const bool markerAhead = m && m->kind != MarkerKind::Flush;
+        if (markerAhead) {
+            limit = std::min<std::size_t>(limit, static_cast<std::size_t>(m->index - ring_.readIndex()));
+        }
+        const std::size_t n = std::min(limit, ring_.available());
+        if (n == 0) {
+            if (markerAhead && m->index == ring_.readIndex()) {
+                continue;
+            }
+            // Not ready. It only counts once this position's data was asked for and is coming.
+            const std::uint32_t req = requestedGen_.load(std::memory_order_acquire);
+            fed = !(req == curGen_ && flushGen_.load(std::memory_order_acquire) == req);
+            break;
+        }
+        float* o = out + 2 * done;
+        for (std::size_t i = 0; i < n; ++i) {
+            const float l = ring_.at(i, 0);
+            const float r = ring_.at(i, 1);
+            tap_[tapPos % kSpectrumFrames].store(0.5f * (l + r), std::memory_order_relaxed);
+            ++tapPos;
+            o[2 * i] += l * gainL;
+            o[2 * i + 1] += r * gainR;
+        }
+        ring_.consume(n);
+        pos_ += static_cast<std::int64_t>(n);
+        done += static_cast<int>(n);
+    }
+    tapPos_.store(tapPos % kSpectrumFrames, std::memory_order_release);
+    positionFrames_.store(pos_);
+    return fed;
+}
+
+} // namespace kelvane::audio

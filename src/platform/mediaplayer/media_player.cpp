@@ -1,0 +1,132 @@
+// The media player on one voice of the audio engine.
+#include "platform/mediaplayer/media_player.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace kelvane::mediaplayer {
+
+using audio::VoiceState;
+
+MediaPlayer::MediaPlayer(audio::Engine& engine, const QString& name, QObject* parent)
+    : QObject(parent), controls(*this), currentMedia(*this), settings(*this) {
+    setObjectName(name);
+    voice_ = engine.createVoice(name);
+    if (!voice_) {
+        std::fprintf(stderr, "kelvane: no audio voice left for the player %s\n", qPrintable(name));
+        return;
+    }
+    voice_->setVolume(gainForVolume(volume_));
+    voice_->setPan(0.0f);
+}
+
+MediaPlayer::~MediaPlayer() {
+    if (voice_) {
+        voice_->close(); // the voice belongs to the engine and may serve again
+    }
+}
+
+float MediaPlayer::gainForVolume(int volume) {
+    const float v = static_cast<float>(std::clamp(volume, 0, 100)) / 100.0f;
+    return v * v;
+}
+
+void MediaPlayer::setURL(const QString& path) {
+    url_ = path;
+    if (!voice_) {
+        return;
+    }
+    if (path.isEmpty()) {
+        voice_->close();
+        return;
+    }
+    QString reason;
+    if (!voice_->open(path, &reason)) {
+        std::fprintf(stderr, "kelvane: cannot play %s: %s\n", QFile::encodeName(path).constData(),
+                     reason.toLocal8Bit().constData());
+        std::fflush(stderr);
+        return;
+    }
+    voice_->play(); // autoStart
+}
+
+QString MediaPlayer::URL() const {
+    return url_;
+}
+
+int MediaPlayer::playState() const {
+    if (!voice_) {
+        return Undefined;
+    }
+    switch (voice_->state()) {
+    case VoiceState::Empty: // nothing loaded yet, or URL written empty: nothing to move on from
+        return Undefined;
+    case VoiceState::Playing:
+        return PlayingState;
+    case VoiceState::Paused:
+        return PausedState;
+    case VoiceState::Stopped:
+    case VoiceState::Ended:
+        return StoppedOrEnded;
+    }
+    return Undefined;
+}
+
+void Controls::play() {
+    if (player_.voice_) {
+        player_.voice_->play();
+    }
+}
+
+void Controls::pause() {
+    if (player_.voice_) {
+        player_.voice_->pause();
+    }
+}
+
+void Controls::stop() {
+    if (player_.voice_) {
+        player_.voice_->stop();
+    }
+}
+
+double Controls::currentPosition() const {
+    return player_.voice_ ? player_.voice_->position() : 0.0;
+}
+
+void Controls::setCurrentPosition(double seconds) {
+    if (player_.voice_) {
+        player_.voice_->seek(seconds);
+    }
+}
+
+double Media::duration() const {
+    return player_.voice_ ? player_.voice_->duration() : 0.0;
+}
+
+int Settings::volume() const {
+    return player_.volume_;
+}
+
+void Settings::setVolume(int volume) {
+    player_.volume_ = std::clamp(volume, 0, 100);
+    if (player_.voice_) {
+        player_.voice_->setVolume(MediaPlayer::gainForVolume(player_.volume_));
+    }
+}
+
+int Settings::balance() const {
+    return player_.balance_;
+}
+
+void Settings::setBalance(int balance) {
+    player_.balance_ = std::clamp(balance, -100, 100);
+    if (player_.voice_) {
+        player_.voice_->setPan(static_cast<float>(player_.balance_) / 100.0f);
+    }
+}
+
+} // namespace kelvane::mediaplayer

@@ -1,0 +1,374 @@
+// The engine through offline rendering: mixing levels and panning, seeking, looping, the end of a
+// stream, exact lengths (VBR mp3 without a header included), MIDI, taps and broken files.
+#include "audio/engine.h"
+#include "audio_test_helpers.h"
+#include "support/audio_fixtures.h"
+
+#include <QFile>
+#include <atomic>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+using namespace kelvane::audio;
+using namespace kelvane::audio::test;
+namespace fx = kelvane::testing;
+
+namespace {
+
+Engine::Options offline() {
+    Engine::Options o;
+    o.openDevice = false;
+    return o;
+}
+
+// A WAV whose every sample tells its frame number, to check positions to the frame.
+fx::Signal ramp() {
+    return [](long long frame, int) {
+        return static_cast<double>(frame % 1000) / 1000.0;
+    };
+}
+float rampAt(long long frame) {
+    return static_cast<float>(std::lrint((frame % 1000) / 1000.0 * 32767) / 32767.0);
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    QString file(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+    Engine engine{offline()};
+};
+
+TEST_F(EngineTest, MixesVoicesAtTheirVolumeAndPan) {
+    ASSERT_TRUE(fx::writeSineWav(file("a.wav"), {.seconds = 1.0, .frequency = 440, .amplitude = 0.5}));
+    ASSERT_TRUE(fx::writeSineWav(file("b.wav"), {.seconds = 1.0, .frequency = 1000, .amplitude = 0.5}));
+    Voice* a = engine.createVoice("a");
+    Voice* b = engine.createVoice("b");
+    ASSERT_TRUE(a->open(file("a.wav")));
+    ASSERT_TRUE(b->open(file("b.wav")));
+    const double sineRms = 0.5 / std::sqrt(2.0);
+
+    struct Case {
+        float volA, panA, volB, panB;
+        double left, right;
+    };
+    const Case cases[] = {
+        {0.5f, -1.0f, 1.0f, 1.0f, 0.5 * sineRms, 1.0 * sineRms}, // one voice per side
+        {1.0f, 0.0f, 0.0f, 0.0f, sineRms, sineRms},              // centre: both sides full
+        {1.0f, 0.5f, 0.0f, 0.0f, 0.5 * sineRms, sineRms},        // balance right: left at half
+        {0.5f, 0.0f, 0.5f, 0.0f, std::hypot(0.5, 0.5) * sineRms,
+         std::hypot(0.5, 0.5) * sineRms}, // two tones add
+    };
+    for (const Case& c : cases) {
+        a->setVolume(c.volA);
+        a->setPan(c.panA);
+        b->setVolume(c.volB);
+        b->setPan(c.panB);
+        a->seek(0);
+        b->seek(0);
+        a->play();
+        b->play();
+        const auto out = renderFrames(engine, 22050);
+        EXPECT_NEAR(rms(out, 0), c.left, 0.003) << c.volA << " " << c.panA << " " << c.volB << " " << c.panB;
+        EXPECT_NEAR(rms(out, 1), c.right, 0.003) << c.volA << " " << c.panA << " " << c.volB << " " << c.panB;
+    }
+    EXPECT_EQ(engine.underruns(), 0u);
+}
+
+TEST_F(EngineTest, VolumeAndPanAreKeptInRange) {
+    Voice* v = engine.createVoice("v");
+    v->setVolume(3.0f);
+    EXPECT_EQ(v->volume(), 1.0f);
+    v->setVolume(-1.0f);
+    EXPECT_EQ(v->volume(), 0.0f);
+    v->setPan(-7.0f);
+    EXPECT_EQ(v->pan(), -1.0f);
+    v->setPan(std::nanf(""));
+    EXPECT_EQ(v->pan(), 0.0f);
+}
+
+TEST_F(EngineTest, SeekLandsOnTheExactFrame) {
+    ASSERT_TRUE(fx::writeWav(file("ramp.wav"), 3.0, ramp()));
+    Voice* v = engine.createVoice("v");
+    ASSERT_TRUE(v->open(file("ramp.wav")));
+    v->play();
+    renderFrames(engine, 1000);
+    for (const double to : {1.5, 0.25, 2.0, 0.0}) {
+        v->seek(to);
+        EXPECT_DOUBLE_EQ(v->position(), to); // answered at once, before the worker has moved
+        const auto out = renderFrames(engine, 300);
+        const long long frame = std::llround(to * kSampleRate);
+        for (int i = 0; i < 300; i += 37) {
+            ASSERT_NEAR(out[2 * i], rampAt(frame + i), 1e-4) << "after seeking to " << to << ", frame " << i;
+        }
+        EXPECT_EQ(v->positionFrames(), frame + 300);
+    }
+}
+
+TEST_F(EngineTest, SeekWhilePausedHoldsThePlaceAndResumesThere) {
+    ASSERT_TRUE(fx::writeWav(file("ramp.wav"), 2.0, ramp()));
+    Voice* v = engine.createVoice("v");
+    ASSERT_TRUE(v->open(file("ramp.wav")));
+    v->seek(1.0);
+    EXPECT_EQ(v->state(), VoiceState::Paused);
+    const auto silent = renderFrames(engine, 512);
+    EXPECT_EQ(rms(silent, 0), 0.0);
+    EXPECT_EQ(v->positionFrames(), 44100);
+    v->play();
+    const auto out = renderFrames(engine, 10);
+    EXPECT_NEAR(out[2 * 3], rampAt(44103), 1e-4);
+}
+
+TEST_F(EngineTest, LoopStartsAgainFromTheBeginning) {
+    ASSERT_TRUE(fx::writeWav(file("ramp.wav"), 0.5, ramp()));
+    Voice* v = engine.createVoice("v");
+    ASSERT_TRUE(v->open(file("ramp.wav")));
+    v->setLoop(true);
+    v->play();
+    const auto out = renderFrames(engine, 50000);
+    for (long long f : {22049LL, 22050LL, 22051LL, 44100LL + 17, 49999LL}) {
+        EXPECT_NEAR(out[2 * f], rampAt(f % 22050), 1e-4) << "frame " << f;
+    }
+    EXPECT_EQ(v->state(), VoiceState::Playing);
+    EXPECT_EQ(v->positionFrames(), 50000 - 44100);
+}
+
+TEST_F(EngineTest, EndOfStreamEndsTheVoiceAndFallsSilent) {
+    ASSERT_TRUE(fx::writeSineWav(file("s.wav"), {.seconds = 0.5}));
+    Voice* v = engine.createVoice("v");
+    ASSERT_TRUE(v->open(file("s.wav")));
+    v->play();
+    const auto out = renderFrames(engine, 44100);
+    EXPECT_EQ(v->state(), VoiceState::Ended);
+    EXPECT_EQ(v->positionFrames(), 22050);
+    EXPECT_EQ(v->durationFrames(), 22050);
+    EXPECT_GT(rms(out, 0, 0, 22050), 0.3);
+    EXPECT_EQ(rms(out, 0, 22050), 0.0);
+    EXPECT_EQ(engine.underruns(), 0u);
+
+    v->play(); // playing an ended voice starts it again
+    renderFrames(engine, 1000);
+    EXPECT_EQ(v->state(), VoiceState::Playing);
+    EXPECT_EQ(v->positionFrames(), 1000);
+    v->stop();
+    EXPECT_EQ(v->state(), VoiceState::Stopped);
+    EXPECT_EQ(v->positionFrames(), 0);
+}
+
+// The length that decoding the whole file gives, frame for frame.
+long long playedLength(Engine& engine, Voice& v) {
+    v.seek(0);
+    v.play();
+    renderUntilDone(engine, v, 60 * kSampleRate);
+    return v.state() == VoiceState::Ended ? v.positionFrames() : -1;
+}
+
+double ffmpegEstimate(const QString& path) {
+    AVFormatContext* fmt = nullptr;
+    if (avformat_open_input(&fmt, QFile::encodeName(path).constData(), nullptr, nullptr) < 0) {
+        return -1;
+    }
+    avformat_find_stream_info(fmt, nullptr);
+    const double seconds = fmt->duration == AV_NOPTS_VALUE ? -1 : fmt->duration / double(AV_TIME_BASE);
+    avformat_close_input(&fmt);
+    return seconds;
+}
+
+TEST_F(EngineTest, Mp3LengthIsExactEvenForVbrWithoutHeader) {
+    const fx::Tone tone{.seconds = 4.0, .frequency = 440, .amplitude = 0.3, .noiseFrom = 1.0};
+    ASSERT_TRUE(fx::encodeMp3(file("vbr.mp3"), tone, fx::Mp3Mode::VbrWithoutXing));
+    ASSERT_TRUE(fx::encodeMp3(file("cbr.mp3"), tone, fx::Mp3Mode::Cbr128));
+    // The fixture really is the hard case: FFmpeg's own guess from the bit rate is far off.
+    EXPECT_GT(std::abs(ffmpegEstimate(file("vbr.mp3")) - 4.0), 0.5);
+
+    for (const QString name : {"vbr.mp3", "cbr.mp3"}) {
+        Voice* v = engine.createVoice(name);
+        ASSERT_TRUE(v->open(file(name)));
+        v->play();
+        renderFrames(engine, 256); // the length is known by the time the first frames are
+        const long long length = v->durationFrames();
+        EXPECT_NEAR(v->duration(), 4.0, 0.06) << name.toStdString();
+        EXPECT_EQ(playedLength(engine, *v), length) << name.toStdString();
+    }
+}
+
+TEST_F(EngineTest, Mp3SeekMatchesPlayingThrough) {
+    ASSERT_TRUE(fx::encodeMp3(file("vbr.mp3"), {.seconds = 3.0, .frequency = 300, .noiseFrom = 1.0},
+                              fx::Mp3Mode::VbrWithoutXing));
+    Voice* v = engine.createVoice("v");
+    ASSERT_TRUE(v->open(file("vbr.mp3")));
+    v->play();
+    const auto through = renderFrames(engine, 3 * kSampleRate - 4096);
+    for (const double to : {0.7, 1.9, 0.0}) {
+        v->seek(to);
+        const auto after = renderFrames(engine, 4096);
+        const std::size_t start = static_cast<std::size_t>(std::llround(to * kSampleRate));
+        double diff = 0;
+        for (std::size_t i = 0; i < 4096; ++i) {
+            diff = std::max(diff, double(std::abs(after[2 * i] - through[2 * (start + i)])));
+        }
+        EXPECT_LT(diff, 0.02) << "seek to " << to;
+    }
+}
+
+TEST_F(EngineTest, WmaPlays) {
+    ASSERT_TRUE(fx::encodeWma(file("t.wma"), {.seconds = 1.0, .frequency = 440, .amplitude = 0.5}));
+    Voice* v = engine.createVoice("v");
+    ASSERT_TRUE(v->open(file("t.wma")));
+    v->play();
+    const auto out = renderFrames(engine, 22050);
+    EXPECT_NEAR(rms(out, 0, 4096), 0.5 / std::sqrt(2.0), 0.05);
+    EXPECT_NEAR(v->duration(), 1.0, 0.1);
+    renderUntilDone(engine, *v, 5 * kSampleRate);
+    EXPECT_EQ(v->state(), VoiceState::Ended);
+}
+
+TEST_F(EngineTest, MidiRendersThroughTheSoundFontForItsExactLength) {
+    ASSERT_TRUE(fx::writeMidi(file("two.mid")));
+    Voice* v = engine.createVoice("v");
+    QString error;
+    ASSERT_TRUE(v->open(file("two.mid"), &error)) << error.toStdString();
+    EXPECT_EQ(v->durationFrames(), 0); // known once the worker has it
+    v->play();
+    const auto out = renderFrames(engine, kSampleRate);
+    EXPECT_EQ(v->durationFrames(), 2 * kSampleRate);
+    EXPECT_GT(rms(out, 0), 0.005);
+    const long long rest = renderUntilDone(engine, *v, 10 * kSampleRate);
+    EXPECT_EQ(v->state(), VoiceState::Ended);
+    EXPECT_EQ(v->positionFrames(), 2 * kSampleRate);
+    EXPECT_LE(rest, kSampleRate + kPeriodFrames);
+    v->seek(1.0);
+    v->play();
+    const auto second = renderFrames(engine, 4096);
+    EXPECT_EQ(v->positionFrames(), kSampleRate + 4096);
+    EXPECT_GT(rms(second, 0), 0.001); // the note sounds again from the middle
+}
+
+TEST_F(EngineTest, BadFilesAreRefusedWithAReason) {
+    ASSERT_TRUE(fx::writeSineWav(file("good.wav"), {.seconds = 1.0}));
+    ASSERT_TRUE(fx::writeZeroBytes(file("empty.mp3")));
+    ASSERT_TRUE(fx::writeTruncated(file("good.wav"), file("header-only.wav"), 0.00001));
+    ASSERT_TRUE(fx::writeCorruptWav(file("corrupt.wav")));
+    ASSERT_TRUE(fx::writeNotAudio(file("list.mp3")));
+    ASSERT_TRUE(fx::writeNotAudio(file("list.mid")));
+    ASSERT_TRUE(fx::writeBytes(file("cut.mid"), QByteArray("MThd\x00\x00", 6)));
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    const Case cases[] = {{"missing.mp3", "not found"}, {"empty.mp3", "empty"}, {"header-only.wav", ""},
+                          {"corrupt.wav", ""},          {"list.mp3", ""},       {"list.mid", "MIDI"},
+                          {"cut.mid", "MIDI"}};
+    Voice* v = engine.createVoice("v");
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_FALSE(v->open(file(c.name), &error)) << c.name;
+        EXPECT_FALSE(error.isEmpty()) << c.name;
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << c.name << ": " << error.toStdString();
+        EXPECT_EQ(v->state(), VoiceState::Ended) << c.name;
+        v->play();
+        v->seek(1.0);
+        renderFrames(engine, 1024);
+        EXPECT_EQ(v->state(), VoiceState::Ended) << c.name;
+        EXPECT_EQ(v->duration(), 0.0) << c.name;
+        EXPECT_EQ(v->position(), 0.0) << c.name;
+    }
+    // The voice plays again as soon as it is given a good file.
+    ASSERT_TRUE(v->open(file("good.wav")));
+    v->play();
+    EXPECT_GT(rms(renderFrames(engine, 4096), 0), 0.1);
+}
+
+TEST_F(EngineTest, TruncatedFilePlaysWhatItHasThenEnds) {
+    ASSERT_TRUE(fx::encodeMp3(file("full.mp3"), {.seconds = 4.0}, fx::Mp3Mode::Cbr128));
+    ASSERT_TRUE(fx::writeTruncated(file("full.mp3"), file("half.mp3"), 0.5));
+    ASSERT_TRUE(fx::writeSineWav(file("full.wav"), {.seconds = 2.0}));
+    ASSERT_TRUE(fx::writeTruncated(file("full.wav"), file("half.wav"), 0.5));
+    for (const QString name : {"half.mp3", "half.wav"}) {
+        Voice* v = engine.createVoice(name);
+        ASSERT_TRUE(v->open(file(name))) << name.toStdString();
+        v->play();
+        const long long frames = renderUntilDone(engine, *v, 10 * kSampleRate);
+        EXPECT_EQ(v->state(), VoiceState::Ended) << name.toStdString();
+        EXPECT_NEAR(v->positionFrames(), name.endsWith("mp3") ? 2 * kSampleRate : kSampleRate, 4096)
+            << name.toStdString();
+        EXPECT_LE(frames, v->positionFrames() + kPeriodFrames);
+        EXPECT_EQ(v->durationFrames(), v->positionFrames()) << name.toStdString(); // not the header's claim
+    }
+}
+
+TEST_F(EngineTest, TapsHoldTheLastFramesMixed) {
+    ASSERT_TRUE(fx::writeSineWav(file("s.wav"), {.seconds = 1.0, .frequency = 441, .amplitude = 0.5}));
+    Voice* v = engine.createVoice("v");
+    ASSERT_TRUE(v->open(file("s.wav")));
+    v->setVolume(0.2f);
+    v->play();
+    std::vector<std::span<const float>::size_type> sizes;
+    long long heard = 0;
+    engine.setMasterListener(
+        [&](std::span<const float> period) { heard += static_cast<long long>(period.size()); });
+    const auto out = renderFrames(engine, 10000);
+    EXPECT_EQ(heard, 2 * 10000);
+
+    std::array<float, kSpectrumFrames> tap{};
+    v->spectrumTap(tap);
+    std::array<float, 2 * kSpectrumFrames> master{};
+    engine.masterTap(master);
+    const fx::Signal sine = fx::sineSignal({.frequency = 441, .amplitude = 0.5});
+    for (int i = 0; i < kSpectrumFrames; i += 31) {
+        const long long frame = 10000 - kSpectrumFrames + i;
+        EXPECT_NEAR(tap[i], sine(frame, 0), 1e-3) << i;                           // before the volume
+        EXPECT_FLOAT_EQ(master[2 * i], out[2 * static_cast<std::size_t>(frame)]); // what was mixed
+    }
+}
+
+TEST_F(EngineTest, VoiceSlotsRunOut) {
+    Engine small({.openDevice = false, .maxVoices = 2});
+    EXPECT_NE(small.createVoice("1"), nullptr);
+    EXPECT_NE(small.createVoice("2"), nullptr);
+    EXPECT_EQ(small.createVoice("3"), nullptr);
+}
+
+TEST(EngineDevice, OpensAndClosesTheDummyOutput) {
+    QString error;
+    ASSERT_TRUE(Engine::canOpenOutputDevice(&error)) << error.toStdString();
+    Engine engine;
+    ASSERT_TRUE(engine.start(&error)) << error.toStdString();
+    EXPECT_TRUE(engine.deviceOpen());
+    engine.stopDevice();
+    EXPECT_FALSE(engine.deviceOpen());
+}
+
+} // namespace
+
+namespace {
+
+// The device callback runs the same mixer: a voice played on SDL's dummy output moves on and ends.
+TEST(EngineDevice, TheCallbackPlaysVoices) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(fx::writeSineWav(dir.filePath("s.wav"), {.seconds = 0.2}));
+    Engine engine;
+    std::atomic<long long> frames{0};
+    engine.setMasterListener([&](std::span<const float> period) {
+        frames.fetch_add(static_cast<long long>(period.size() / 2), std::memory_order_relaxed);
+    });
+    ASSERT_TRUE(engine.start());
+    Voice* v = engine.createVoice("v");
+    ASSERT_TRUE(v->open(dir.filePath("s.wav")));
+    v->play();
+    // Waits for the real device thread (not a timer), bounded so a broken callback fails the test.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (v->state() == VoiceState::Playing && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(v->state(), VoiceState::Ended);
+    EXPECT_EQ(v->positionFrames(), v->durationFrames());
+    EXPECT_GE(frames.load(), v->durationFrames());
+    engine.stopDevice();
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+// The media player on an engine rendering offline: its states and positions as the jukebox reads
+// them, volume and balance, and files that cannot be played.
+#include "platform/mediaplayer/media_player.h"
+#include "support/audio_fixtures.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+using kelvane::audio::Engine;
+using kelvane::audio::kSampleRate;
+using kelvane::mediaplayer::MediaPlayer;
+namespace fx = kelvane::testing;
+
+namespace {
+
+class MediaPlayerTest : public ::testing::Test {
+protected:
+    QString file(const QString& name) const { return dir.filePath(name); }
+    std::vector<float> render(double seconds) {
+        std::vector<float> out(2 * static_cast<std::size_t>(std::llround(seconds * kSampleRate)));
+        engine.render(out);
+        return out;
+    }
+    static double rms(const std::vector<float>& out, int channel) {
+        double sum = 0;
+        for (std::size_t i = channel; i < out.size(); i += 2) {
+            sum += double(out[i]) * out[i];
+        }
+        return std::sqrt(sum / double(out.size() / 2));
+    }
+
+    QTemporaryDir dir;
+    Engine engine{Engine::Options{.openDevice = false}};
+};
+
+// Captures what the code under test writes to stderr (file descriptor 2) into a real file.
+class StderrCapture {
+public:
+    explicit StderrCapture(const QString& path) : path_(path) {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        FILE* f = std::fopen(QFile::encodeName(path).constData(), "w");
+        dup2(fileno(f), 2);
+        std::fclose(f);
+    }
+    QString finish() {
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        QFile f(path_);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+    }
+
+private:
+    QString path_;
+    int saved_ = -1;
+};
+
+TEST_F(MediaPlayerTest, StartsEmptyWithItsPlacedValues) {
+    MediaPlayer player(engine, "Media");
+    EXPECT_EQ(player.playState(), 0);
+    EXPECT_EQ(player.URL(), QString());
+    EXPECT_EQ(player.settings.volume(), 50);
+    EXPECT_EQ(player.settings.balance(), 0);
+    EXPECT_EQ(player.currentMedia.duration(), 0.0);
+    EXPECT_EQ(player.controls.currentPosition(), 0.0);
+    EXPECT_TRUE(player.enabled());
+    player.controls.play(); // nothing loaded: nothing happens
+    player.controls.stop();
+    EXPECT_EQ(player.playState(), 0);
+    player.setEnabled(false);
+    EXPECT_FALSE(player.enabled());
+}
+
+TEST_F(MediaPlayerTest, StatesAndPositionsThroughASong) {
+    ASSERT_TRUE(fx::writeSineWav(file("song.wav"), {.seconds = 2.0}));
+    MediaPlayer player(engine, "Media");
+    player.setURL(file("song.wav"));
+    EXPECT_EQ(player.URL(), file("song.wav"));
+    EXPECT_EQ(player.playState(), 3); // writing URL starts the file
+    render(0.5);
+    EXPECT_DOUBLE_EQ(player.currentMedia.duration(), 2.0);
+    EXPECT_DOUBLE_EQ(player.controls.currentPosition(), 0.5);
+
+    player.controls.pause();
+    EXPECT_EQ(player.playState(), 2);
+    render(0.25);
+    EXPECT_DOUBLE_EQ(player.controls.currentPosition(), 0.5);
+    player.controls.play();
+    EXPECT_EQ(player.playState(), 3);
+    render(0.25);
+    EXPECT_DOUBLE_EQ(player.controls.currentPosition(), 0.75);
+
+    player.controls.stop();
+    EXPECT_EQ(player.playState(), 1);
+    EXPECT_EQ(player.controls.currentPosition(), 0.0);
+    player.controls.play();
+    EXPECT_EQ(player.playState(), 3);
+    render(2.5);
+    EXPECT_EQ(player.playState(), 1); // played to its end
+    EXPECT_DOUBLE_EQ(player.controls.currentPosition(), 2.0);
+
+    player.controls.play(); // starts again from the beginning
+    EXPECT_EQ(player.playState(), 3);
+    render(0.1);
+    EXPECT_NEAR(player.controls.currentPosition(), 0.1, 0.01);
+
+    player.setURL(QString()); // an empty URL closes the file: nothing plays, nothing to move on from
+    EXPECT_EQ(player.playState(), 0);
+    EXPECT_EQ(player.URL(), QString());
+    EXPECT_EQ(player.currentMedia.duration(), 0.0);
+    EXPECT_EQ(rms(render(0.1), 0), 0.0);
+}
+
+TEST_F(MediaPlayerTest, PositionWrittenRightAfterURLIsHonoured) {
+    ASSERT_TRUE(fx::writeSineWav(file("song.wav"), {.seconds = 3.0}));
+    MediaPlayer player(engine, "Media");
+    player.setURL(file("song.wav"));
+    player.controls.setCurrentPosition(2);
+    EXPECT_DOUBLE_EQ(player.controls.currentPosition(), 2.0);
+    EXPECT_EQ(player.playState(), 3);
+    render(0.5);
+    EXPECT_DOUBLE_EQ(player.controls.currentPosition(), 2.5);
+    player.controls.setCurrentPosition(0); // rewind
+    render(0.25);
+    EXPECT_DOUBLE_EQ(player.controls.currentPosition(), 0.25);
+}
+
+TEST_F(MediaPlayerTest, VolumeIsKeptInRangeAndSetsThePerceivedLevel) {
+    MediaPlayer player(engine, "Media");
+    struct Step {
+        int write;
+        int expect;
+    };
+    // VOL+ and VOL- write the current value plus or minus 10 without checking.
+    const Step steps[] = {{100, 100}, {110, 100}, {90, 90}, {-10, 0},
+                          {0, 0},     {-20, 0},   {50, 50}, {1000, 100}};
+    for (const Step& s : steps) {
+        player.settings.setVolume(s.write);
+        EXPECT_EQ(player.settings.volume(), s.expect) << s.write;
+    }
+    EXPECT_FLOAT_EQ(MediaPlayer::gainForVolume(100), 1.0f);
+    EXPECT_FLOAT_EQ(MediaPlayer::gainForVolume(50), 0.25f);
+    EXPECT_FLOAT_EQ(MediaPlayer::gainForVolume(0), 0.0f);
+    for (int v = 1; v <= 100; ++v) {
+        EXPECT_GT(MediaPlayer::gainForVolume(v), MediaPlayer::gainForVolume(v - 1));
+    }
+    player.settings.setBalance(150);
+    EXPECT_EQ(player.settings.balance(), 100);
+    player.settings.setBalance(-101);
+    EXPECT_EQ(player.settings.balance(), -100);
+
+    ASSERT_TRUE(fx::writeSineWav(file("song.wav"), {.seconds = 1.0, .amplitude = 0.5}));
+    player.settings.setVolume(50);
+    player.settings.setBalance(-100);
+    player.setURL(file("song.wav"));
+    const auto out = render(0.5);
+    EXPECT_NEAR(rms(out, 0), 0.25 * 0.5 / std::sqrt(2.0), 0.002);
+    EXPECT_EQ(rms(out, 1), 0.0);
+}
+
+TEST_F(MediaPlayerTest, FourPlayersShareOneEngine) {
+    ASSERT_TRUE(fx::writeSineWav(file("a.wav"), {.seconds = 1.0, .frequency = 300, .amplitude = 0.2}));
+    ASSERT_TRUE(fx::writeSineWav(file("b.wav"), {.seconds = 1.0, .frequency = 500, .amplitude = 0.2}));
+    MediaPlayer media(engine, "Media");
+    MediaPlayer preview(engine, "WindowsMediaPlayer1");
+    MediaPlayer wmp1(engine, "wmp1");
+    MediaPlayer wmp2(engine, "wmp2");
+    media.settings.setVolume(100);
+    wmp1.settings.setVolume(100);
+    media.setURL(file("a.wav"));
+    wmp1.setURL(file("b.wav"));
+    wmp2.controls.stop();
+    const auto out = render(0.5);
+    EXPECT_NEAR(rms(out, 0), std::hypot(0.2, 0.2) / std::sqrt(2.0), 0.003);
+    EXPECT_EQ(media.playState(), 3);
+    EXPECT_EQ(wmp1.playState(), 3);
+    EXPECT_EQ(preview.playState(), 0);
+    EXPECT_EQ(wmp2.playState(), 0);
+}
+
+TEST_F(MediaPlayerTest, FilesThatCannotPlayEndAtOnceWithOneLineOnStderr) {
+    ASSERT_TRUE(fx::writeSineWav(file("good.wav"), {.seconds = 1.0}));
+    ASSERT_TRUE(fx::writeZeroBytes(file("empty.mp3")));
+    ASSERT_TRUE(fx::writeTruncated(file("good.wav"), file("cut.wav"), 0.00001));
+    ASSERT_TRUE(fx::writeCorruptWav(file("corrupt.wav")));
+    ASSERT_TRUE(fx::writeNotAudio(file("notes.wma")));
+    ASSERT_TRUE(fx::writeNotAudio(file("notes.mid")));
+    MediaPlayer player(engine, "Media");
+    for (const QString name :
+         {"missing.mp3", "empty.mp3", "cut.wav", "corrupt.wav", "notes.wma", "notes.mid"}) {
+        const QString path = file(name);
+        StderrCapture capture(file("stderr.txt"));
+        player.setURL(path);
+        player.controls.play();
+        player.controls.setCurrentPosition(3);
+        const QString said = capture.finish();
+        render(0.1);
+        EXPECT_EQ(player.playState(), 1) << name.toStdString();
+        EXPECT_EQ(player.currentMedia.duration(), 0.0) << name.toStdString();
+        EXPECT_EQ(player.controls.currentPosition(), 0.0) << name.toStdString();
+        EXPECT_EQ(player.URL(), path);
+        EXPECT_TRUE(said.startsWith(QStringLiteral("kelvane: cannot play %1: ").arg(path)))
+            << said.toStdString();
+        EXPECT_EQ(said.count('\n'), 1) << said.toStdString();
+        EXPECT_GT(said.size(), QStringLiteral("kelvane: cannot play %1: \n").arg(path).size());
+    }
+    player.setURL(file("good.wav")); // and the next good file plays
+    EXPECT_EQ(player.playState(), 3);
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+// Audio files for tests, made on the spot: WAV from any signal, MP3 (CBR, and VBR without a Xing
+// header), WMA, a two-second MIDI file, and the broken files a player must survive.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace kelvane::testing {
+
+struct Tone {
+    double seconds = 1.0;
+    double frequency = 440.0;
+    double amplitude = 0.5;
+    int sampleRate = 44100;
+    int channels = 2;
+    // From this time on white noise is added (so a VBR encoder changes its bit rate); < 0: none.
+    double noiseFrom = -1.0;
+};
+
+// The value of a sample: (frame, channel) -> -1..1.
+using Signal = std::function<double(long long frame, int channel)>;
+
+Signal sineSignal(const Tone& tone);
+
+// 16-bit PCM WAV.
+bool writeWav(const QString& path, double seconds, const Signal& signal, int sampleRate = 44100,
+              int channels = 2);
+bool writeSineWav(const QString& path, const Tone& tone);
+
+enum class Mp3Mode { Cbr128, VbrWithoutXing };
+bool encodeMp3(const QString& path, const Tone& tone, Mp3Mode mode);
+bool encodeWma(const QString& path, const Tone& tone); // wmav2 in ASF
+
+// A format-0 MIDI file: one piano note, 120 bpm, exactly two seconds long.
+bool writeMidi(const QString& path);
+
+bool writeBytes(const QString& path, const QByteArray& bytes);
+bool writeZeroBytes(const QString& path);
+// The first `keepFraction` of source's bytes.
+bool writeTruncated(const QString& source, const QString& path, double keepFraction);
+// A WAV whose format chunk describes no playable audio (no channels, no rate).
+bool writeCorruptWav(const QString& path);
+// Plain text with an audio file's name.
+bool writeNotAudio(const QString& path);
+
+} // namespace kelvane::testing
