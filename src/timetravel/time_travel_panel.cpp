@@ -270,14 +270,14 @@ void TimeTravelPanel::BuildRows(QWidget* host, forms::LayoutScaler& scaler) {
     digital.setItalic(true);
     for (std::size_t r = 0; r < kRows.size(); ++r) {
         const RowDesign& row = kRows.at(r);
-        // 50.25 points (67 pixels) is wider than the label in this face: 56 pixels fits "MAY".
+        // 50.25 points: 67 pixels on the design canvas.
         auto* label = Own(new QLabel(host));
         label->setObjectName(QLatin1String(row.label));
         label->setAlignment(Qt::AlignCenter);
         label->setAttribute(Qt::WA_TranslucentBackground);
         const QColor c = FromBgr(row.labelColour);
         label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(c.name()));
-        scaler.add(label, Twips(row.labelRect), PixelFont(digital, 46, false));
+        scaler.add(label, Twips(row.labelRect), PixelFont(digital, 67, false));
         *labels.at(r) = label;
 
         for (std::size_t d = 0; d < 4; ++d) {

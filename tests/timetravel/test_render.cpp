@@ -2,8 +2,10 @@
 // the present time and the speedometer climbing, to PNG files beside the test for a person to look
 // at, and checks that each row shows its colours where its readouts are.
 #include "time_machine_fixture.h"
+#include "timetravel/destination.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QImage>
 
 #include <gtest/gtest.h>

@@ -30,16 +30,19 @@ public:
 };
 
 struct TimeMachine {
-    explicit TimeMachine(QDateTime start = QDateTime(QDate(2018, 3, 3), QTime(9, 5)))
+    // player: what plays the panel's sounds (a recording stand-in when none is given).
+    explicit TimeMachine(QDateTime start = QDateTime(QDate(2018, 3, 3), QTime(9, 5)),
+                         SoundPlayer* player = nullptr,
+                         QString programFolder = QStringLiteral("/opt/kelvane"))
         : now(start), host(std::make_unique<QWidget>()), scaler(*new forms::LayoutScaler(host.get())) {
         host->resize(1022, 770);
         scaler.rescale(); // a hidden host gets no resize event
         TimeTravelServices services;
-        services.programFolder = QStringLiteral("/opt/kelvane");
+        services.programFolder = programFolder;
         services.clock = [this] {
             return now;
         };
-        services.wmp1 = &wmp1;
+        services.wmp1 = player ? player : &wmp1;
         services.wmp2 = &wmp2;
         services.messageBoxes = &boxes;
         services.hooks.hideVolumeButtons = [this] {
