@@ -2,6 +2,9 @@
 // once-a-second entry checks and the colons' blinking.
 #include "time_machine_fixture.h"
 
+#include <QComboBox>
+#include <QFrame>
+
 #include <gtest/gtest.h>
 
 using kelvane::timetravel::test::TimeMachine;
@@ -154,4 +157,73 @@ TEST(ClockRows, TimerSevenNeverTicks) {
     EXPECT_TRUE(m.panel->Timer7.Enabled());
     EXPECT_FALSE(m.panel->Timer7.isActive());
     EXPECT_FALSE(m.panel->Timer7.fire());
+}
+
+TEST(ClockRows, ControlsSitAtTheirDesignPlacesWithTheirSettings) {
+    TimeMachine m;
+    const auto& p = *m.panel;
+    struct Place {
+        QWidget* widget;
+        QRect rect; // pixels on the 1022 x 770 canvas
+    };
+    const Place places[] = {
+        {p.Label1, {120, 51, 153, 86}},
+        {p.MorphDisplay(7), {308, 54, 95, 57}},
+        {p.MorphDisplay(9), {445, 55, 187, 55}},
+        {p.MorphDisplay(11), {690, 54, 96, 56}},
+        {p.Picture2, {800, 67, 17, 31}},
+        {p.MorphDisplay(12), {834, 54, 97, 57}},
+        {p.Label2, {104, 189, 164, 67}},
+        {p.MorphDisplay(3), {304, 192, 85, 54}},
+        {p.MorphDisplay(6), {440, 192, 183, 58}},
+        {p.MorphDisplay(2), {696, 192, 96, 52}},
+        {p.Picture3, {801, 208, 17, 35}},
+        {p.MorphDisplay(1), {832, 192, 92, 55}},
+        {p.Label3, {103, 330, 164, 67}},
+        {p.MorphDisplay(13), {305, 333, 80, 54}},
+        {p.MorphDisplay(5), {440, 336, 177, 48}},
+        {p.MorphDisplay(4), {696, 333, 92, 50}},
+        {p.Picture4, {798, 344, 19, 37}},
+        {p.MorphDisplay(8), {832, 333, 92, 52}},
+        {p.MorphDisplay(10), {744, 456, 216, 109}},
+        {p.AlarmSetting, {476, 474, 179, 28}},
+        {p.Command3, {40, 464, 41, 33}},
+        {p.Command8, {40, 648, 40, 32}},
+        {p.letter[0], {142, 496, 50, 29}},
+        {p.letter[9], {221, 652, 50, 29}},
+    };
+    for (const Place& place : places)
+        EXPECT_EQ(place.widget->geometry(), place.rect) << place.widget->objectName().toStdString();
+
+    // Rows: two cells (four for the years), the row's 3D colours, nothing shown at design.
+    struct Row {
+        std::array<int, 4> displays;
+        unsigned c1, c2;
+    };
+    for (const Row& row : {Row{{7, 9, 11, 12}, 0x404080, 0x80FF}, Row{{3, 6, 2, 1}, 0x8000, 0xFF00},
+                           Row{{13, 5, 4, 8}, 0xC0E0FF, 0x80C0FF}}) {
+        for (std::size_t i = 0; i < 4; ++i) {
+            const auto* d = p.MorphDisplay(row.displays[i]);
+            EXPECT_EQ(d->NumDigits(), i == 1 ? 4 : 2) << row.displays[i];
+            EXPECT_EQ(d->Seg3DColor1(), row.c1) << row.displays[i];
+            EXPECT_EQ(d->Seg3DColor2(), row.c2) << row.displays[i];
+            EXPECT_EQ(d->SegmentStyle(), 0);
+            EXPECT_EQ(d->SegmentFillStyle(), 2);
+            EXPECT_FALSE(d->ShowExponent());
+            EXPECT_EQ(d->Value(), "");
+            EXPECT_TRUE(d->isHidden());
+        }
+    }
+    EXPECT_EQ(p.MorphDisplay(10)->Value(), "0");
+    EXPECT_EQ(p.MorphDisplay(10)->SegmentHeight(), 36);
+    EXPECT_EQ(p.MorphDisplay(10)->BackColor1(), 0x40u);
+    for (QLabel* label : {p.Label1, p.Label2, p.Label3})
+        label->ensurePolished();
+    EXPECT_EQ(p.Label1->palette().color(QPalette::WindowText), QColor(0xFF, 0x80, 0x00));
+    EXPECT_EQ(p.Label2->palette().color(QPalette::WindowText), QColor(0x00, 0xC0, 0x00));
+    EXPECT_EQ(p.Label3->palette().color(QPalette::WindowText), QColor(0xFF, 0xFF, 0xC0));
+    // The inert controls are never seen.
+    EXPECT_GE(p.Combo1->x(), 1022);
+    for (QWidget* w : std::initializer_list<QWidget*>{p.Command5, p.Command6, p.Label8, p.Label23, p.Frame4})
+        EXPECT_TRUE(w->isHidden());
 }
