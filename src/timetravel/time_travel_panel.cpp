@@ -1,0 +1,620 @@
+// The time machine's controls, their design places and settings, and its handlers.
+#include "timetravel/time_travel_panel.h"
+
+#include "platform/forms/layout_scaler.h"
+#include "platform/forms/message_boxes.h"
+#include "platform/forms/property_bag.h"
+#include "platform/forms/twips.h"
+#include "segmentdisplay/morph_display.h"
+#include "timetravel/circuit_plate.h"
+#include "timetravel/destination.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+
+#include <algorithm>
+
+static void InitTimeTravelResource() {
+    Q_INIT_RESOURCE(timetravel);
+}
+
+namespace kelvane::timetravel {
+
+namespace {
+
+using segmentdisplay::Colour;
+
+QColor FromBgr(Colour c) {
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+// The rows, top to bottom: month label, day, year, hour, colon, minute (twips on the skin picture),
+// the display numbers, and the row's colours.
+struct RowDesign {
+    const char* label;
+    std::array<int, 4> labelRect;
+    std::array<int, 4> displays; // day, year, hour, minute
+    std::array<std::array<int, 4>, 4> displayRects;
+    std::array<int, 4> colonRect;
+    Colour seg1, seg2, labelColour;
+    const char* tag;
+};
+
+constexpr std::array<RowDesign, 3> kRows = {{
+    {"Label1",
+     {1800, 765, 2295, 1290},
+     {7, 9, 11, 12},
+     {{{4620, 810, 1425, 855}, {6675, 825, 2805, 825}, {10350, 810, 1440, 840}, {12510, 810, 1455, 855}}},
+     {12000, 1000, 255, 465},
+     0x404080,
+     0x80FF,
+     0x80FF,
+     "DESTINATION TIME"},
+    {"Label2",
+     {1560, 2835, 2460, 1005},
+     {3, 6, 2, 1},
+     {{{4560, 2880, 1275, 810}, {6600, 2880, 2745, 870}, {10440, 2880, 1440, 780}, {12480, 2880, 1380, 825}}},
+     {12010, 3120, 255, 530},
+     0x8000,
+     0xFF00,
+     0xC000,
+     "PRESENT TIME"},
+    {"Label3",
+     {1545, 4950, 2460, 1005},
+     {13, 5, 4, 8},
+     {{{4575, 4995, 1200, 810}, {6600, 5040, 2655, 720}, {10440, 5000, 1380, 750}, {12480, 5000, 1380, 780}}},
+     {11970, 5160, 290, 550},
+     0xC0E0FF,
+     0x80C0FF,
+     0xC0FFFF,
+     "LAST TIME DEPARTED"},
+}};
+
+// Keypad buttons: left, top in twips; each 750 x 435.
+constexpr std::array<std::array<int, 2>, 10> kKeys = {{{2130, 7440},
+                                                       {3285, 7455},
+                                                       {4395, 7470},
+                                                       {2145, 8220},
+                                                       {3285, 8220},
+                                                       {4395, 8220},
+                                                       {2145, 8985},
+                                                       {3300, 8985},
+                                                       {4440, 9000},
+                                                       {3315, 9780}}};
+
+QRect Twips(const std::array<int, 4>& r) {
+    return forms::TwipsToPixels(r[0], r[1], r[2], r[3]);
+}
+
+// The stored settings every row display shares.
+forms::PropertyBag RowDisplayBag(int n, int digits, Colour seg1, Colour seg2) {
+    forms::PropertyBag bag;
+    bag.WriteProperty("NumDigits", digits);
+    bag.WriteProperty("SegmentStyle", 0);
+    bag.WriteProperty("SegmentFillStyle", 2);
+    bag.WriteProperty("SegmentHeight", 16);
+    bag.WriteProperty("SegmentWidth", 8);
+    bag.WriteProperty("InterSegmentGap", 2);
+    bag.WriteProperty("InterDigitGap", 10);
+    bag.WriteProperty("XOffset", 2);
+    bag.WriteProperty("YOffset", 3);
+    bag.WriteProperty("BorderColor", 0);
+    bag.WriteProperty("ShowExponent", false);
+    bag.WriteProperty("Value", QString());
+    bag.WriteProperty("Seg3DColor1", seg1);
+    bag.WriteProperty("Seg3DColor2", seg2);
+    bag.WriteProperty("SegmentStyleExp", 1);
+    bag.WriteProperty("XOffsetExp", 600);
+    bag.WriteProperty("YOffsetExp", 6);
+    if (n == 3 || n == 5 || n == 6 || n == 7 || n == 9 || n == 13)
+        bag.WriteProperty("NumDigitsExp", 0);
+    if (n == 2 || n == 4 || n == 5 || n == 6 || n == 7 || n == 9 || n == 11 || n == 12)
+        bag.WriteProperty("SegmentWidthExp", 0);
+    return bag;
+}
+
+forms::PropertyBag SpeedometerBag() {
+    forms::PropertyBag bag;
+    bag.WriteProperty("NumDigits", 2);
+    bag.WriteProperty("SegmentStyle", 0);
+    bag.WriteProperty("SegmentFillStyle", 2);
+    bag.WriteProperty("SegmentHeight", 36);
+    bag.WriteProperty("SegmentWidth", 18);
+    bag.WriteProperty("InterSegmentGap", 2);
+    bag.WriteProperty("InterDigitGap", 20);
+    bag.WriteProperty("XOffset", 10);
+    bag.WriteProperty("YOffset", 8);
+    bag.WriteProperty("BackColor1", 0x40u);
+    bag.WriteProperty("BackColor2", 0x40u);
+    bag.WriteProperty("BorderColor", 0x40u);
+    bag.WriteProperty("BurnInColor", 0x404000u);
+    bag.WriteProperty("Seg3DColor1", 0x8080u);
+    bag.WriteProperty("Seg3DColor2", 0xC0FFFFu);
+    bag.WriteProperty("Value", QStringLiteral("0"));
+    bag.WriteProperty("NumDigitsExp", 2);
+    bag.WriteProperty("SegmentStyleExp", 0);
+    bag.WriteProperty("SegmentHeightExp", 20);
+    bag.WriteProperty("SegmentWidthExp", 8);
+    bag.WriteProperty("InterSegmentGapExp", 1);
+    bag.WriteProperty("InterDigitGapExp", 4);
+    bag.WriteProperty("XOffsetExp", 305);
+    bag.WriteProperty("YOffsetExp", 56);
+    return bag;
+}
+
+// A font of a given design pixel size; the layout scaler scales it with the window.
+QFont PixelFont(QFont font, int pixels, bool bold) {
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+void Name(forms::Timer& timer, const char* name, int intervalMs, bool enabled) {
+    timer.setObjectName(QLatin1String(name));
+    timer.setInterval(intervalMs);
+    timer.setEnabled(enabled);
+}
+
+} // namespace
+
+TimeTravelPanel::TimeTravelPanel(QWidget* host, forms::LayoutScaler& scaler, TimeTravelServices services,
+                                 QObject* parent)
+    : QObject(parent), services_(std::move(services)) {
+    InitTimeTravelResource();
+    setObjectName(QStringLiteral("TimeTravelPanel"));
+    BuildPlates(host, scaler);
+    BuildRows(host, scaler);
+    BuildKeypad(host, scaler);
+    BuildInert(host, scaler);
+    // Under every panel the host already has: the jukebox lies over the clock's right side.
+    for (auto it = owned_.rbegin(); it != owned_.rend(); ++it)
+        if (*it)
+            (*it)->lower();
+
+    Name(Timer1, "Timer1", 1000, false);
+    Name(Timer2, "Timer2", 1000, false);
+    Name(Timer3, "Timer3", 100, false);
+    Name(Timer9, "Timer9", 1000, true);
+    Name(Timer10, "Timer10", 2000, false);
+    Name(ColonPhase, "ColonPhase", 500, true);
+    Name(Timer7, "Timer7", 0, true);
+    Name(Timer8, "Timer8", 1000, true);
+    Name(Timer4, "Timer4", 200, false);
+    Name(Timer5, "Timer5", 100, false);
+    Name(Timer6, "Timer6", 300, false);
+    connect(&Timer1, &forms::Timer::Tick, this, &TimeTravelPanel::Timer1_Tick);
+    connect(&Timer2, &forms::Timer::Tick, this, &TimeTravelPanel::Timer2_Tick);
+    connect(&Timer3, &forms::Timer::Tick, this, &TimeTravelPanel::Timer3_Tick);
+    connect(&Timer9, &forms::Timer::Tick, this, &TimeTravelPanel::Timer9_Tick);
+    connect(&Timer10, &forms::Timer::Tick, this, &TimeTravelPanel::Timer10_Tick);
+    connect(&Timer7, &forms::Timer::Tick, this, &TimeTravelPanel::Timer7_Tick);
+    connect(&Timer8, &forms::Timer::Tick, this, &TimeTravelPanel::Timer8_Tick);
+    connect(&Timer4, &forms::Timer::Tick, this, &TimeTravelPanel::Timer4_Tick);
+    connect(&Timer5, &forms::Timer::Tick, this, &TimeTravelPanel::Timer5_Tick);
+    connect(&Timer6, &forms::Timer::Tick, this, &TimeTravelPanel::Timer6_Tick);
+    connect(&ColonPhase, &forms::Timer::Tick, this, [this] {
+        ColonPhase.setEnabled(false);
+        Timer10.setEnabled(true);
+    });
+}
+
+TimeTravelPanel::~TimeTravelPanel() {
+    for (auto& widget : owned_)
+        delete widget.data();
+}
+
+template <class W> W* TimeTravelPanel::Own(W* widget) {
+    owned_.emplace_back(widget);
+    return widget;
+}
+
+void TimeTravelPanel::BuildPlates(QWidget* host, forms::LayoutScaler& scaler) {
+    const QColor engraving(0xb8, 0xbc, 0xc2);
+    const char* const columns[5] = {"MONTH", "DAY", "YEAR", "HOUR", "MIN"};
+    for (const RowDesign& row : kRows) {
+        const QRect label = Twips(row.labelRect);
+        const int top = label.top() - 22;
+        const int bottom = std::max(label.bottom(), Twips(row.displayRects[0]).bottom()) + 26;
+        auto* plate =
+            Own(new CircuitPlate(host, QRect(90, top, 858, bottom - top), FromBgr(row.labelColour)));
+        plate->setObjectName(QStringLiteral("Plate%1").arg(QLatin1String(row.label)));
+        std::array<QRect, 5> places = {label, Twips(row.displayRects[0]), Twips(row.displayRects[1]),
+                                       Twips(row.displayRects[2]), Twips(row.displayRects[3])};
+        for (int c = 0; c < 5; ++c) {
+            const QRect& r = places.at(static_cast<std::size_t>(c));
+            plate->addWindow(QRectF(r).adjusted(-4, -3, 4, 3));
+            plate->addCaption(QRectF(r.left(), top + 4, r.width(), 14), QLatin1String(columns[c]), engraving);
+        }
+        // Between hour and minute: the colon's socket.
+        plate->addWindow(QRectF(Twips(row.colonRect)).adjusted(-3, -3, 3, 3));
+        plate->addTag(QRectF(400, bottom - 21, 258, 16), QLatin1String(row.tag), FromBgr(row.labelColour));
+        scaler.add(plate, plate->design());
+    }
+
+    auto* keypad = Own(new CircuitPlate(host, QRect(20, 432, 352, 276), QColor(0x90, 0x96, 0x9e)));
+    keypad->setObjectName(QStringLiteral("PlateKeypad"));
+    keypad->addCaption(QRectF(130, 440, 236, 14), QStringLiteral("DESTINATION KEYPAD"), engraving);
+    keypad->addWindow(QRectF(130, 486, 232, 206));
+    keypad->addWindow(QRectF(34, 458, 53, 45));
+    keypad->addCaption(QRectF(26, 506, 70, 28), QStringLiteral("TIME\nTRAVEL"), QColor(0xff, 0x60, 0x50), 9);
+    keypad->addWindow(QRectF(34, 642, 52, 44));
+    keypad->addCaption(QRectF(26, 620, 70, 16), QStringLiteral("LOAD"), engraving, 9);
+    scaler.add(keypad, keypad->design());
+
+    auto* entry = Own(new CircuitPlate(host, QRect(464, 440, 258, 76), QColor(0xff, 0x80, 0x00)));
+    entry->setObjectName(QStringLiteral("PlateEntry"));
+    entry->addCaption(QRectF(470, 448, 190, 14), QStringLiteral("MMDDYYYYHHMM"), engraving);
+    entry->addCaption(QRectF(660, 448, 54, 14), QStringLiteral("SET"), engraving, 9);
+    entry->addWindow(QRectF(472, 470, 187, 36));
+    entry->addWindow(QRectF(663, 471, 48, 35));
+    scaler.add(entry, entry->design());
+
+    auto* speed = Own(new CircuitPlate(host, QRect(732, 432, 240, 160), QColor(0xff, 0xff, 0xc0)));
+    speed->setObjectName(QStringLiteral("PlateSpeedometer"));
+    speed->addWindow(QRectF(740, 452, 224, 117));
+    speed->addCaption(QRectF(740, 572, 224, 16), QStringLiteral("MPH"), QColor(0xff, 0xd0, 0x60), 12);
+    scaler.add(speed, speed->design());
+}
+
+void TimeTravelPanel::BuildRows(QWidget* host, forms::LayoutScaler& scaler) {
+    std::array<QLabel**, 3> labels = {&Label1, &Label2, &Label3};
+    std::array<QLabel**, 3> colons = {&Picture2, &Picture3, &Picture4};
+    const std::array<const char*, 3> colonFiles = {":/kelvane/timetravel/colon2.svg",
+                                                   ":/kelvane/timetravel/colon3.svg",
+                                                   ":/kelvane/timetravel/colon4.svg"};
+    QFont digital(QStringLiteral("DSEG7 Classic"));
+    digital.setItalic(true);
+    for (std::size_t r = 0; r < kRows.size(); ++r) {
+        const RowDesign& row = kRows.at(r);
+        // 50.25 points: 67 pixels on the design canvas.
+        auto* label = Own(new QLabel(host));
+        label->setObjectName(QLatin1String(row.label));
+        label->setAlignment(Qt::AlignCenter);
+        label->setAttribute(Qt::WA_TranslucentBackground);
+        const QColor c = FromBgr(row.labelColour);
+        label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(c.name()));
+        scaler.add(label, Twips(row.labelRect), PixelFont(digital, 67, false));
+        *labels.at(r) = label;
+
+        for (std::size_t d = 0; d < 4; ++d) {
+            const int n = row.displays.at(d);
+            auto* display = Own(
+                new segmentdisplay::MorphDisplay(RowDisplayBag(n, d == 1 ? 4 : 2, row.seg1, row.seg2), host));
+            display->setObjectName(QStringLiteral("MorphDisplay%1").arg(n));
+            display->hide();
+            scaler.add(display, Twips(row.displayRects.at(d)));
+            displays_.at(static_cast<std::size_t>(n - 1)) = display;
+        }
+
+        auto* colon = Own(new QLabel(host));
+        colon->setObjectName(QStringLiteral("Picture%1").arg(r + 2));
+        colon->setPixmap(QPixmap(QLatin1String(colonFiles.at(r))));
+        colon->setScaledContents(true);
+        colon->hide();
+        scaler.add(colon, Twips(row.colonRect));
+        *colons.at(r) = colon;
+    }
+
+    auto* speedometer = Own(new segmentdisplay::MorphDisplay(SpeedometerBag(), host));
+    speedometer->setObjectName(QStringLiteral("MorphDisplay10"));
+    speedometer->hide();
+    scaler.add(speedometer, forms::TwipsToPixels(11160, 6840, 3240, 1635));
+    displays_[9] = speedometer;
+}
+
+void TimeTravelPanel::BuildKeypad(QWidget* host, forms::LayoutScaler& scaler) {
+    // "MS Sans Serif" 13.5 points bold: 18 pixels.
+    const QFont keyFont = PixelFont(QFont(QStringLiteral("DejaVu Sans")), 18, true);
+    for (int i = 0; i < 10; ++i) {
+        auto* key = Own(new QPushButton(KeyDigit(i), host));
+        key->setObjectName(QStringLiteral("letter%1").arg(i));
+        key->setFocusPolicy(Qt::NoFocus);
+        key->setStyleSheet(
+            QStringLiteral("QPushButton { color: #101010; border: 1px solid #202226; border-radius: 4px;"
+                           " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #e8eaec, stop:0.5 "
+                           "#b9bdc2, stop:1 #8b9096); }"
+                           "QPushButton:pressed { background: #7d8288; }"));
+        key->hide();
+        const auto& pos = kKeys.at(static_cast<std::size_t>(i));
+        scaler.add(key, forms::TwipsToPixels(pos[0], pos[1], 750, 435), keyFont);
+        connect(key, &QPushButton::clicked, this, [this, i] { letter_Click(i); });
+        letter.at(static_cast<std::size_t>(i)) = key;
+    }
+
+    AlarmSetting = Own(new QLineEdit(host));
+    AlarmSetting->setObjectName(QStringLiteral("AlarmSetting"));
+    AlarmSetting->setFrame(false);
+    AlarmSetting->setStyleSheet(QStringLiteral(
+        "QLineEdit { background: #404040; color: #ffb040; border: none; padding-left: 4px; }"));
+    scaler.add(AlarmSetting, forms::TwipsToPixels(7140, 7110, 2685, 420), keyFont);
+
+    Picture5 = Own(new QLabel(host));
+    Picture5->setObjectName(QStringLiteral("Picture5"));
+    Picture5->setPixmap(QPixmap(QStringLiteral(":/kelvane/timetravel/loaded_lamp.svg")));
+    Picture5->setScaledContents(true);
+    Picture5->hide();
+    scaler.add(Picture5, QRect(666, 474, 42, 29));
+
+    const auto button = [&](const char* name, const QString& colour, const QRect& design, bool shown) {
+        auto* b = Own(new QPushButton(host));
+        b->setObjectName(QLatin1String(name));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; border: 2px outset #3a3a3a; border-radius: 3px; }"
+                           "QPushButton:pressed { border-style: inset; }")
+                .arg(colour));
+        b->setVisible(shown);
+        scaler.add(b, design);
+        return b;
+    };
+    Command8 = button("Command8", QStringLiteral("#000000"), forms::TwipsToPixels(600, 9720, 600, 480), true);
+    Command3 = button("Command3", QStringLiteral("#ff0000"), forms::TwipsToPixels(600, 6960, 615, 495), true);
+    Command7 = button("Command7", QStringLiteral("#c0c0c0"), QRect(0, 0, 1, 1), false);
+    Command2 = button("Command2", QStringLiteral("#ffff00"), QRect(0, 0, 1, 1), false);
+    Command1 = button("Command1", QStringLiteral("#c0c0c0"), QRect(0, 0, 1, 1), false);
+    Command16 = button("Command16", QStringLiteral("#c0c0c0"), QRect(0, 0, 1, 1), false);
+    Command10 = button("Command10", QStringLiteral("#c0c0c0"), QRect(0, 0, 1, 1), false);
+    connect(Command8, &QPushButton::clicked, this, &TimeTravelPanel::Command8_Click);
+    connect(Command3, &QPushButton::clicked, this, &TimeTravelPanel::Command3_Click);
+    connect(Command7, &QPushButton::clicked, this, &TimeTravelPanel::Command7_Click);
+    connect(Command2, &QPushButton::clicked, this, &TimeTravelPanel::Command2_Click);
+    connect(Command1, &QPushButton::clicked, this, &TimeTravelPanel::Command1_Click);
+    connect(Command16, &QPushButton::clicked, this, &TimeTravelPanel::Command16_Click);
+    connect(Command10, &QPushButton::clicked, this, &TimeTravelPanel::Command10_Click);
+}
+
+void TimeTravelPanel::BuildInert(QWidget* host, forms::LayoutScaler& scaler) {
+    // Right of the window's visible area, as designed: never seen.
+    Combo1 = Own(new QComboBox(host));
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    Combo1->setEditable(true);
+    Combo1->setEditText(QStringLiteral("Select Time Travel Event"));
+    scaler.add(Combo1, QRect(forms::TwipsToPixels(15720), forms::TwipsToPixels(6240), 160, 21));
+    Command5 = Own(new QPushButton(QStringLiteral("Open Time Travel  Archive "), host));
+    Command6 = Own(new QPushButton(QStringLiteral("Close Time Travel Archive "), host));
+    Label8 = Own(new QLabel(QStringLiteral("SET ALARM"), host));
+    Label23 = Own(new QLabel(QStringLiteral("SET ALARM"), host));
+    Frame4 = Own(new QFrame(host));
+    Text19 = new QLineEdit(Frame4);
+    Command5->setObjectName(QStringLiteral("Command5"));
+    Command6->setObjectName(QStringLiteral("Command6"));
+    Label8->setObjectName(QStringLiteral("Label8"));
+    Label23->setObjectName(QStringLiteral("Label23"));
+    Frame4->setObjectName(QStringLiteral("Frame4"));
+    Text19->setObjectName(QStringLiteral("Text19"));
+    for (QWidget* w :
+         {static_cast<QWidget*>(Command5), static_cast<QWidget*>(Command6), static_cast<QWidget*>(Label8),
+          static_cast<QWidget*>(Label23), static_cast<QWidget*>(Frame4)})
+        w->hide();
+}
+
+QString TimeTravelPanel::KeyDigit(int index) {
+    return QString::number((index + 1) % 10);
+}
+
+segmentdisplay::MorphDisplay* TimeTravelPanel::MorphDisplay(int n) const {
+    return displays_.at(static_cast<std::size_t>(n - 1));
+}
+
+void TimeTravelPanel::ShowDisplays() {
+    for (int n = 1; n <= 13; ++n)
+        MorphDisplay(n)->setVisible(n != 10);
+}
+
+void TimeTravelPanel::StartClock() {
+    Timer3.setEnabled(true);
+    Timer2.setEnabled(true);
+    Timer1.setEnabled(true);
+}
+
+void TimeTravelPanel::ClearDestination() {
+    DATAMONTH.clear();
+    DATADAY.clear();
+    DATAYEAR.clear();
+    DATAHOUR.clear();
+    DATAMIN.clear();
+}
+
+void TimeTravelPanel::ShowKeypad() {
+    for (QPushButton* key : letter)
+        key->show();
+}
+
+void TimeTravelPanel::PlaySound(const QString& fileName) {
+    if (!services_.wmp1)
+        return;
+    services_.wmp1->stop();
+    services_.wmp1->setURL(services_.programFolder + QLatin1Char('/') + fileName);
+    services_.wmp1->play();
+}
+
+void TimeTravelPanel::ShowColons(bool shown) {
+    Picture2->setVisible(shown);
+    Picture3->setVisible(shown);
+    Picture4->setVisible(shown);
+}
+
+// ---- Clock rows ----
+
+void TimeTravelPanel::Timer1_Tick() {
+    const QDateTime now = services_.clock ? services_.clock() : QDateTime::currentDateTime();
+    Text4 = QString::number(now.time().hour());
+    Text5 = QString::number(now.time().minute());
+    Text6 = QString::number(now.date().year());
+    Text7 = QString::number(now.date().day());
+    Text8 = QString::number(now.date().month());
+    MorphDisplay(2)->SetValue(Text4);
+    MorphDisplay(1)->SetValue(Text5);
+    MorphDisplay(6)->SetValue(Text6);
+    MorphDisplay(3)->SetValue(Text7);
+    MorphDisplay(12)->SetValue(DATAMIN);
+}
+
+void TimeTravelPanel::Timer2_Tick() {
+    if (!Timer1.Enabled())
+        return;
+    if (const auto name = MonthNameOfNumber(Text8))
+        Label2->setText(*name);
+}
+
+void TimeTravelPanel::Timer3_Tick() {
+    Label3->setText(Label2->text());
+    MorphDisplay(13)->SetValue(MorphDisplay(3)->Value());
+    MorphDisplay(5)->SetValue(MorphDisplay(6)->Value());
+    MorphDisplay(4)->SetValue(MorphDisplay(2)->Value());
+    MorphDisplay(8)->SetValue(MorphDisplay(1)->Value());
+}
+
+void TimeTravelPanel::Timer9_Tick() {
+    ShowColons(true);
+    if (Text13.size() > 4)
+        Text13.clear();
+    const QString entry = AlarmSetting->text();
+    if (entry.isEmpty() || entry == QLatin1String("ERROR"))
+        Picture5->hide();
+    if (EntryOutOfRange(FFF))
+        AlarmSetting->clear();
+}
+
+void TimeTravelPanel::Timer10_Tick() {
+    ShowColons(false);
+}
+
+// ---- Keypad, loading and the jump ----
+
+void TimeTravelPanel::letter_Click(int index) {
+    const QString digit = KeyDigit(index);
+    Call(services_.hooks.hideVolumeButtons);
+    MorphDisplay(10)->show();
+    Call(services_.hooks.hidePanels);
+    AlarmSetting->setText(AlarmSetting->text() + digit);
+    AlarmSetting->setFocus();
+    AlarmSetting->setCursorPosition(static_cast<int>(AlarmSetting->text().size()));
+    Text13 += digit;
+    Call(services_.hooks.disableMedia);
+    PlaySound(digit + QStringLiteral(".wav"));
+}
+
+void TimeTravelPanel::Timer8_Tick() {
+    if (AlarmSetting->text().size() > 12)
+        AlarmSetting->clear();
+    FFF = AlarmSetting->text();
+}
+
+void TimeTravelPanel::Command8_Click() {
+    // The entry as it stands, checked now: the once-a-second copy may lag the last digits.
+    const QString entry = AlarmSetting->text();
+    if (entry.size() > 12 || EntryOutOfRange(entry))
+        AlarmSetting->clear();
+    FFF = AlarmSetting->text();
+    if (!FFF.isEmpty()) {
+        DATAMONTH = FFF.mid(0, 2);
+        DATADAY = FFF.mid(2, 2);
+        DATAYEAR = FFF.mid(4, 4);
+        DATAHOUR = FFF.mid(8, 2);
+        DATAMIN = FFF.mid(10, 2);
+        Text14 = FFF.mid(0, 2);
+        Text15 = FFF.mid(2, 2);
+    }
+    MorphDisplay(7)->SetValue(DATADAY);
+    MorphDisplay(9)->SetValue(DATAYEAR);
+    MorphDisplay(11)->SetValue(DATAHOUR);
+    MorphDisplay(12)->SetValue(DATAMIN);
+    if (const auto name = MonthNameOfPart(DATAMONTH))
+        Label1->setText(*name);
+    Picture5->show();
+    if (AlarmSetting->text().isEmpty())
+        Picture5->hide();
+    if (services_.wmp1)
+        services_.wmp1->stop();
+    Call(services_.hooks.hideSlideshowList);
+}
+
+void TimeTravelPanel::Command3_Click() {
+    PlaySound(QStringLiteral("88 miles per hour.mp3"));
+    Call(services_.hooks.hideSlideshowFrame);
+    if (AlarmSetting->text().size() != 12 || !services_.messageBoxes)
+        return;
+    const auto answer =
+        services_.messageBoxes->show(QStringLiteral("Do you want to Time Travel ?"), forms::MsgButtons::YesNo,
+                                     forms::MsgIcon::Exclamation, QStringLiteral("Confirm"));
+    if (answer == forms::MsgResult::Yes)
+        Command7_Click();
+    else
+        services_.messageBoxes->show(QStringLiteral("Action canceled"), forms::MsgButtons::OK,
+                                     forms::MsgIcon::Information, QStringLiteral("Confirm"));
+}
+
+void TimeTravelPanel::Command7_Click() {
+    if (AlarmSetting->text().size() == 12)
+        Command1_Click();
+}
+
+void TimeTravelPanel::Command1_Click() {
+    JumpSpeed = 0;
+    Timer3.setEnabled(true);
+    Timer2.setEnabled(true);
+    Timer1.setEnabled(true);
+    Timer4.setEnabled(true);
+    Timer5.setEnabled(true);
+    Timer6.setEnabled(false);
+}
+
+void TimeTravelPanel::Timer4_Tick() {
+    ++JumpSpeed;
+    Text9 = QString::number(JumpSpeed);
+    MorphDisplay(10)->SetValue(Text9);
+}
+
+void TimeTravelPanel::Timer5_Tick() {
+    if (JumpSpeed > 87) {
+        Timer4.setEnabled(false);
+        Label2->setText(Label1->text());
+        Timer6.setEnabled(true);
+    }
+    if (JumpSpeed == 88)
+        Command2_Click();
+}
+
+void TimeTravelPanel::Command2_Click() {
+    Timer3.setEnabled(false);
+    Timer1.setEnabled(false);
+    MorphDisplay(3)->SetValue(MorphDisplay(7)->Value());
+    MorphDisplay(6)->SetValue(MorphDisplay(9)->Value());
+    MorphDisplay(2)->SetValue(MorphDisplay(11)->Value());
+    MorphDisplay(1)->SetValue(MorphDisplay(12)->Value());
+}
+
+void TimeTravelPanel::Timer6_Tick() {
+    JumpSpeed = static_cast<qint16>(JumpSpeed - 1);
+    if (JumpSpeed < 1)
+        JumpSpeed = 0;
+    if (JumpSpeed == 0) {
+        Timer5.setEnabled(false);
+        Timer1.setEnabled(true);
+        Timer4.setEnabled(false);
+    }
+    MorphDisplay(10)->SetValue(QString::number(JumpSpeed));
+}
+
+void TimeTravelPanel::Command16_Click() {
+    Label7 = Text14 + Text15;
+    if (Text13.size() == 4) {
+        Text14 = Text13.mid(0, 2);
+        Text15 = Text13.mid(2, 2);
+    }
+    AlarmSetting->clear();
+}
+
+void TimeTravelPanel::Command10_Click() {
+    if (services_.hooks.setWindowWidthTwips)
+        services_.hooks.setWindowWidthTwips(15420);
+    if (services_.wmp2)
+        services_.wmp2->stop();
+}
+
+} // namespace kelvane::timetravel
