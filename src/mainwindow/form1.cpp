@@ -12,6 +12,7 @@
 #include "platform/cdaudio/cd_drives.h"
 #include "platform/forms/message_boxes.h"
 #include "platform/forms/twips.h"
+#include "segmentdisplay/morph_display.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -53,7 +54,6 @@ Form1::Form1(Form1Services services, QWidget* parent)
     setStyleSheet(StyleSheet());
     resize(forms::kDesignWidth, forms::kDesignHeight);
 
-    clock_ = new ClockArea(this, scaler_);
     frame9_ = new DjPanel(this, scaler_, services_.meterCapture);
     frame2_ = new PlaylistFrame(this, scaler_);
     frame3_ = new JukeboxButtonRow(this, scaler_);
@@ -81,6 +81,46 @@ Form1::Form1(Form1Services services, QWidget* parent)
         windowsMediaPlayer1_ = place("WindowsMediaPlayer1", false);
         wmp1_ = place("wmp1", true);
         wmp2_ = place("wmp2", false);
+        wmp1Sounds_ = std::make_unique<timetravel::PlayerSounds<mediaplayer::MediaPlayer>>(*wmp1_);
+        wmp2Sounds_ = std::make_unique<timetravel::PlayerSounds<mediaplayer::MediaPlayer>>(*wmp2_);
+    }
+
+    // The time machine, in the clock area. What a keypad press does to the jukebox reaches it
+    // through the window, once the jukebox is there.
+    timetravel::TimeTravelServices time;
+    time.programFolder = services_.programFolder;
+    time.clock = services_.clock;
+    time.wmp1 = wmp1Sounds_.get();
+    time.wmp2 = wmp2Sounds_.get();
+    time.messageBoxes = services_.messageBoxes;
+    time.hooks.hideVolumeButtons = [this] {
+        if (jukebox_) {
+            jukebox_->Command35->hide();
+            jukebox_->Command17->hide();
+        }
+    };
+    // PENDING(file browser): Frame5 hides with them.
+    time.hooks.hidePanels = [this] {
+        picture10_->hide();
+        frame2_->hide();
+        frame3_->hide();
+        picture14_->hide();
+    };
+    time.hooks.disableMedia = [this] {
+        if (media_)
+            media_->setEnabled(false);
+    };
+    time.hooks.hideSlideshowFrame = [this] {
+        if (jukebox_)
+            jukebox_->slideshow().Frame6->hide();
+    };
+    time.hooks.hideSlideshowList = [this] {
+        if (jukebox_)
+            jukebox_->slideshow().f->hide();
+    };
+    time_ = std::make_unique<timetravel::TimeTravelPanel>(this, scaler_, std::move(time), TimeLayout());
+
+    if (services_.engine) {
 
         JukeboxServices jukebox;
         jukebox.media = media_.get();
@@ -95,7 +135,11 @@ Form1::Form1(Form1Services services, QWidget* parent)
                 services_.cd->setCommand(QStringLiteral("Close"));
             frame8_->MMControl1->hide();
         };
-        // PENDING(search, file browser, keypad): stopSearchPreview, showFileBrowser, refreshKeypad.
+        // PENDING(search, file browser): stopSearchPreview, showFileBrowser; the mp3-folder list
+        // hides with the keypad's refresh.
+        jukebox.hooks.refreshKeypad = [this] {
+            time_->ShowKeypad();
+        };
         jukebox.hooks.hideMainWindow = [this] {
             Minimize();
         };
@@ -111,14 +155,41 @@ Form1::Form1(Form1Services services, QWidget* parent)
         containers.Picture8 = picture8_;
         containers.Frame8 = frame8_;
         containers.Frame9 = frame9_;
-        containers.MorphDisplay10 = clock_->MorphDisplay(10);
+        containers.MorphDisplay10 = time_->MorphDisplay(10);
         jukebox_ = std::make_unique<JukeboxPanel>(std::move(jukebox), containers);
         jukebox_->RegisterLayout(scaler_);
+    }
+
+    // The DJ console in Frame9, around the meter and "Exit"; "DJ MIX" on the lower strip.
+    if (services_.engine && services_.decks) {
+        mediaControls_ = std::make_unique<decks::MediaPlayerControls<mediaplayer::MediaPlayer>>(*media_);
+        effectsControls_ =
+            std::make_unique<decks::MediaPlayerControls<mediaplayer::MediaPlayer>>(*windowsMediaPlayer1_);
+        decks::DjConsoleServices console;
+        console.engine = services_.decks;
+        console.Media = mediaControls_.get();
+        console.WindowsMediaPlayer1 = effectsControls_.get();
+        console.boxes = services_.messageBoxes;
+        console.programFolder = services_.programFolder;
+        console.StartVU = [this] {
+            frame9_->Meter->StartVU();
+        };
+        console.hideTitle = [this] {
+            if (jukebox_)
+                jukebox_->trackDisplay().lbltitle->hide();
+        };
+        dj_ = new decks::DjConsole(frame9_, scaler_, std::move(console));
+        dj_->panel().placeDjMix(picture8_, QRect(874, 10, 48, 32));
     }
     scaler_.rescale(); // a hidden window gets its resize event only when shown
 }
 
-Form1::~Form1() = default;
+Form1::~Form1() {
+    // The console and the panels hold the players' adapters and the containers: they end first.
+    delete dj_.data();
+    time_.reset();
+    jukebox_.reset();
+}
 
 void Form1::Load() {
     // 1. The playlist's sideways extent, on the still empty playlist.
@@ -155,7 +226,7 @@ void Form1::Load() {
     // 7. PENDING(search): Combo3 selects its first entry, "mp3".
 
     // 8. The jump's speed count.
-    clock_->JumpSpeed = 0;
+    time_->ResetJumpSpeed();
 
     // 9. The jukebox player enabled; the slideshow's picture list shown.
     if (jukebox_)
@@ -175,20 +246,11 @@ void Form1::Load() {
         jukebox_->LoadAfterCdAudio();
 
     // 15. The clock rows' displays; the speedometer stays hidden until a destination is keyed in.
-    // PENDING(clock rows): the MorphDisplay controls, with their rows' settings, go in these places.
-    for (int n = 1; n <= 13; ++n)
-        clock_->MorphDisplay(n)->setVisible(n != 10);
-
+    time_->ShowDisplays();
     // 16. The clock rows' timers.
-    for (forms::Timer* timer : {&clock_->Timer3, &clock_->Timer2, &clock_->Timer1})
-        timer->setEnabled(true);
-
+    time_->StartClock();
     // 17. The destination fields cleared.
-    clock_->DATAMONTH.clear();
-    clock_->DATADAY.clear();
-    clock_->DATAYEAR.clear();
-    clock_->DATAHOUR.clear();
-    clock_->DATAMIN.clear();
+    time_->ClearDestination();
 }
 
 bool Form1::OpenCdAudio() {

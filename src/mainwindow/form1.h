@@ -6,6 +6,8 @@
 // taskbars leave out; Qt::FramelessWindowHint removes the border.
 #pragma once
 
+#include "decks/dj_console.h"
+#include "decks/media_controls.h"
 #include "mainwindow/jukebox_panel.h"
 #include "mainwindow/notification_icon.h"
 #include "mainwindow/panels.h"
@@ -13,7 +15,10 @@
 #include "mainwindow/skin.h"
 #include "platform/forms/layout_scaler.h"
 #include "platform/mediaplayer/media_player.h"
+#include "timetravel/sound_player.h"
+#include "timetravel/time_travel_panel.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -47,13 +52,16 @@ public:
     void Command32_Click(); // "EXIT": hides the jukebox
     void Command13_Click(); // ends at once, without the shut-down steps
 
-    ClockArea& clockArea() { return *clock_; }
+    // The time machine: clock rows, speedometer, keypad; in the clock area.
+    timetravel::TimeTravelPanel& timePanel() { return *time_; }
     PlaylistFrame& Frame2() { return *frame2_; }
     JukeboxButtonRow& Frame3() { return *frame3_; }
     TrackDisplayStrip& Picture10() { return *picture10_; }
     PictureStrip& Picture14() { return *picture14_; }
     CdPanel& Frame8() { return *frame8_; }
     DjPanel& Frame9() { return *frame9_; }
+    // The DJ console in Frame9 (none without the decks' library or an engine).
+    decks::DjConsole* djConsole() const { return dj_.data(); }
     LowerStrip& Picture8() { return *picture8_; }
     NotificationIcon& trayIcon() { return tray_; }
     // The jukebox: playlist, transport, track display, slideshow and the now-playing window (none
@@ -85,7 +93,6 @@ private:
     forms::LayoutScaler scaler_;
     Skin skin_;
     NotificationIcon tray_;
-    ClockArea* clock_;
     PlaylistFrame* frame2_;
     JukeboxButtonRow* frame3_;
     TrackDisplayStrip* picture10_;
@@ -94,7 +101,11 @@ private:
     DjPanel* frame9_;
     LowerStrip* picture8_;
     std::unique_ptr<mediaplayer::MediaPlayer> media_, windowsMediaPlayer1_, wmp1_, wmp2_;
+    std::unique_ptr<timetravel::PlayerSounds<mediaplayer::MediaPlayer>> wmp1Sounds_, wmp2Sounds_;
+    std::unique_ptr<decks::MediaPlayerControls<mediaplayer::MediaPlayer>> mediaControls_, effectsControls_;
+    std::unique_ptr<timetravel::TimeTravelPanel> time_;
     std::unique_ptr<JukeboxPanel> jukebox_;
+    QPointer<decks::DjConsole> dj_; // a child of Frame9, ended first
     bool mixerMessageShown_ = false;
     bool unloaded_ = false;
     bool painted_ = false;

@@ -40,39 +40,36 @@ void Panel(QWidget* panel, forms::LayoutScaler& scaler, const char* name, const 
     scaler.add(panel, design);
 }
 
-void Name(forms::Timer& timer, const char* name, int intervalMs) {
-    timer.setObjectName(QLatin1String(name));
-    timer.setInterval(intervalMs);
-}
-
 } // namespace
 
-ClockArea::ClockArea(QWidget* parent, forms::LayoutScaler& scaler) : QWidget(parent) {
-    Panel(this, scaler, "ClockArea", design::kClockArea);
-    // Each row: day, year, hour and minute beside the month label the skin leaves room for.
-    const int xs[4] = {124, 206, 374, 466};
-    const int ws[4] = {70, 140, 70, 70};
-    const int rowTop[3] = {30, 110, 190};
-    // Day, year, hour, minute of the destination, present and last-departed rows.
-    const int numbers[3][4] = {{7, 9, 11, 12}, {3, 6, 2, 1}, {13, 5, 4, 8}};
+timetravel::TimeTravelLayout TimeLayout() {
+    timetravel::TimeTravelLayout layout{};
+    // Columns of a row: month label, day, year, hour, colon, minute.
+    constexpr int kRowTop[3] = {29, 125, 221};
     for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            auto* slot = new QWidget(this);
-            const int n = numbers[r][c];
-            slot->setObjectName(QStringLiteral("MorphDisplay%1").arg(n));
-            scaler.add(slot, QRect(xs[c], rowTop[r], ws[c], 44));
-            slot->hide();
-            displays_[static_cast<std::size_t>(n - 1)] = slot;
-        }
+        auto& row = layout.rows.at(static_cast<std::size_t>(r));
+        const int y = kRowTop[r];
+        row.label = QRect(24, y, 74, 54);
+        row.labelPixels = 26;
+        row.displays = {QRect(102, y, 72, 54), QRect(178, y, 148, 54), QRect(330, y, 72, 54),
+                        QRect(414, y, 72, 54)};
+        row.colon = QRect(404, y + 12, 8, 30);
     }
-    auto* speedometer = new QWidget(this);
-    speedometer->setObjectName(QStringLiteral("MorphDisplay10"));
-    scaler.add(speedometer, QRect(556, 110, 72, 44));
-    speedometer->hide();
-    displays_[9] = speedometer;
-    Name(Timer1, "Timer1", 1000);
-    Name(Timer2, "Timer2", 1000);
-    Name(Timer3, "Timer3", 100);
+    layout.speedometer = QRect(496, 30, 150, 110);
+    // The keypad as a telephone's: 1 2 3 / 4 5 6 / 7 8 9, and 0 between the red and black buttons.
+    constexpr int kColumn[3] = {500, 548, 596};
+    constexpr int kKeyRow[4] = {190, 216, 242, 268};
+    for (int i = 0; i < 9; ++i)
+        layout.keys.at(static_cast<std::size_t>(i)) = QRect(kColumn[i % 3], kKeyRow[i / 3], 44, 22);
+    layout.keys[9] = QRect(kColumn[1], kKeyRow[3], 44, 22);
+    layout.travel = QRect(kColumn[0], kKeyRow[3], 44, 22);
+    layout.load = QRect(kColumn[2], kKeyRow[3], 44, 22);
+    layout.keyPixels = 14;
+    layout.entry = QRect(498, 160, 116, 24);
+    layout.entryPixels = 14;
+    layout.lamp = QRect(619, 159, 26, 26);
+    layout.plates = false; // the skin draws them
+    return layout;
 }
 
 PlaylistFrame::PlaylistFrame(QWidget* parent, forms::LayoutScaler& scaler) : QWidget(parent) {
@@ -119,8 +116,10 @@ DjPanel::DjPanel(QWidget* parent, forms::LayoutScaler& scaler, capture::WaveInRe
     Meter = new meters::Meter(this, std::move(meterCapture));
     Meter->setObjectName(QStringLiteral("Meter"));
     Meter->InitProperties();
-    // The meter sizes itself from its style; it sits in the skin's meter well.
-    scaler.add(Meter, QRect(QPoint(18, 248), Meter->size()));
+    Meter->SetStyle(1);
+    Meter->SetNeedleColor(128);
+    // The meter sizes itself from its style; it sits in the skin's meter well, above the decks.
+    scaler.add(Meter, QRect(QPoint(16, 16), Meter->size()));
     Command44 = MakeButton(this, scaler, "Command44", QStringLiteral("Exit"), QRect(560, 356, 70, 32));
 }
 

@@ -2,13 +2,14 @@
 // names the rest of the program uses. The panels are see-through: the skin behind them draws
 // their plates. Each is placed on the design canvas at its own design rectangle.
 //
-// Panels still to be filled by their own features (the decks, the clock rows, the jukebox
-// transport) hold their controls' places and the flags start-up switches.
+// The time machine's controls stand straight on the window, in the clock area and its right-hand
+// column (TimeLayout); the skin draws their plates there.
 #pragma once
 
 #include "capture/wavein_recorder.h"
 #include "platform/forms/list_box.h"
 #include "platform/forms/timer.h"
+#include "timetravel/time_travel_panel.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -30,7 +31,7 @@ namespace kelvane::mainwindow {
 
 // Design rectangles of the panels on the 1022 x 770 canvas (the skin draws its plates there too).
 namespace design {
-inline constexpr QRect kClockArea{16, 52, 640, 250};
+inline constexpr QRect kClockArea{16, 8, 640, 298};    // time circuits, speedometer and keypad
 inline constexpr QRect kFrame9{16, 314, 640, 396};     // DJ console
 inline constexpr QRect kFrame2{672, 52, 334, 250};     // playlist
 inline constexpr QRect kFrame3{672, 310, 334, 52};     // jukebox button row
@@ -40,23 +41,10 @@ inline constexpr QRect kFrame8{672, 610, 334, 100};    // CD panel
 inline constexpr QRect kPicture8{0, 718, 1022, 52};    // lower strip
 } // namespace design
 
-// The "Time Travel" clock: three rows of time circuits (destination, present, last departed) and
-// the speedometer. Each row holds four displays (day, year, hour, minute); MorphDisplay10 is the
-// speedometer.
-class ClockArea : public QWidget {
-public:
-    ClockArea(QWidget* parent, forms::LayoutScaler& scaler);
-    // The place of MorphDisplay n (1..13), hidden until start-up shows it.
-    QWidget* MorphDisplay(int n) const { return displays_.at(static_cast<std::size_t>(n - 1)); }
-
-    forms::Timer Timer1, Timer2, Timer3; // the present clock, its month name, the bottom row's copy
-    qint16 JumpSpeed = 0;                // the speedometer reading of the jump, 0 to 88
-    // The destination the keypad builds.
-    QString DATAMONTH, DATADAY, DATAYEAR, DATAHOUR, DATAMIN;
-
-private:
-    std::array<QWidget*, 13> displays_{};
-};
+// The time machine's places inside the clock area: the three rows on the left, the SPEED box and
+// the keypad plate in the right-hand column. The row displays are drawn at their native size (cells
+// of 28 x 48 pixels, which do not scale), so their places are at least that large.
+timetravel::TimeTravelLayout TimeLayout();
 
 // The playlist frame: holds the jukebox's playlist.
 class PlaylistFrame : public QWidget {
@@ -99,7 +87,8 @@ public:
     QStringList File2;
 };
 
-// The DJ console: the two decks, the cross-fader, the effects and the recording buttons.
+// The DJ console's panel: the needle meter and "Exit"; the console itself (decks, cross-fader,
+// effects) fills the rest.
 class DjPanel : public QWidget {
 public:
     DjPanel(QWidget* parent, forms::LayoutScaler& scaler, capture::WaveInRecorder::Services meterCapture);

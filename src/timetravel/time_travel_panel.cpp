@@ -161,14 +161,43 @@ void Name(forms::Timer& timer, const char* name, int intervalMs, bool enabled) {
 
 } // namespace
 
+TimeTravelLayout TimeTravelLayout::Designed() {
+    TimeTravelLayout layout{};
+    for (std::size_t r = 0; r < kRows.size(); ++r) {
+        const RowDesign& row = kRows.at(r);
+        auto& place = layout.rows.at(r);
+        place.label = Twips(row.labelRect);
+        place.labelPixels = 67; // 50.25 points
+        for (std::size_t d = 0; d < 4; ++d)
+            place.displays.at(d) = Twips(row.displayRects.at(d));
+        place.colon = Twips(row.colonRect);
+    }
+    layout.speedometer = forms::TwipsToPixels(11160, 6840, 3240, 1635);
+    for (std::size_t i = 0; i < kKeys.size(); ++i)
+        layout.keys.at(i) = forms::TwipsToPixels(kKeys.at(i)[0], kKeys.at(i)[1], 750, 435);
+    layout.keyPixels = 18; // "MS Sans Serif" 13.5 points bold
+    layout.entry = forms::TwipsToPixels(7140, 7110, 2685, 420);
+    layout.entryPixels = 18;
+    layout.lamp = QRect(666, 474, 42, 29);
+    layout.load = forms::TwipsToPixels(600, 9720, 600, 480);
+    layout.travel = forms::TwipsToPixels(600, 6960, 615, 495);
+    layout.plates = true;
+    return layout;
+}
+
 TimeTravelPanel::TimeTravelPanel(QWidget* host, forms::LayoutScaler& scaler, TimeTravelServices services,
                                  QObject* parent)
+    : TimeTravelPanel(host, scaler, std::move(services), TimeTravelLayout::Designed(), parent) {}
+
+TimeTravelPanel::TimeTravelPanel(QWidget* host, forms::LayoutScaler& scaler, TimeTravelServices services,
+                                 const TimeTravelLayout& layout, QObject* parent)
     : QObject(parent), services_(std::move(services)) {
     InitTimeTravelResource();
     setObjectName(QStringLiteral("TimeTravelPanel"));
-    BuildPlates(host, scaler);
-    BuildRows(host, scaler);
-    BuildKeypad(host, scaler);
+    if (layout.plates)
+        BuildPlates(host, scaler);
+    BuildRows(host, scaler, layout);
+    BuildKeypad(host, scaler, layout);
     BuildInert(host, scaler);
     // Under every panel the host already has: the jukebox lies over the clock's right side.
     for (auto it = owned_.rbegin(); it != owned_.rend(); ++it)
@@ -260,7 +289,7 @@ void TimeTravelPanel::BuildPlates(QWidget* host, forms::LayoutScaler& scaler) {
     scaler.add(speed, speed->design());
 }
 
-void TimeTravelPanel::BuildRows(QWidget* host, forms::LayoutScaler& scaler) {
+void TimeTravelPanel::BuildRows(QWidget* host, forms::LayoutScaler& scaler, const TimeTravelLayout& layout) {
     std::array<QLabel**, 3> labels = {&Label1, &Label2, &Label3};
     std::array<QLabel**, 3> colons = {&Picture2, &Picture3, &Picture4};
     const std::array<const char*, 3> colonFiles = {":/kelvane/timetravel/colon2.svg",
@@ -270,14 +299,14 @@ void TimeTravelPanel::BuildRows(QWidget* host, forms::LayoutScaler& scaler) {
     digital.setItalic(true);
     for (std::size_t r = 0; r < kRows.size(); ++r) {
         const RowDesign& row = kRows.at(r);
-        // 50.25 points: 67 pixels on the design canvas.
+        const TimeTravelLayout::Row& place = layout.rows.at(r);
         auto* label = Own(new QLabel(host));
         label->setObjectName(QLatin1String(row.label));
         label->setAlignment(Qt::AlignCenter);
         label->setAttribute(Qt::WA_TranslucentBackground);
         const QColor c = FromBgr(row.labelColour);
         label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(c.name()));
-        scaler.add(label, Twips(row.labelRect), PixelFont(digital, 67, false));
+        scaler.add(label, place.label, PixelFont(digital, place.labelPixels, false));
         *labels.at(r) = label;
 
         for (std::size_t d = 0; d < 4; ++d) {
@@ -286,7 +315,7 @@ void TimeTravelPanel::BuildRows(QWidget* host, forms::LayoutScaler& scaler) {
                 new segmentdisplay::MorphDisplay(RowDisplayBag(n, d == 1 ? 4 : 2, row.seg1, row.seg2), host));
             display->setObjectName(QStringLiteral("MorphDisplay%1").arg(n));
             display->hide();
-            scaler.add(display, Twips(row.displayRects.at(d)));
+            scaler.add(display, place.displays.at(d));
             displays_.at(static_cast<std::size_t>(n - 1)) = display;
         }
 
@@ -295,20 +324,20 @@ void TimeTravelPanel::BuildRows(QWidget* host, forms::LayoutScaler& scaler) {
         colon->setPixmap(QPixmap(QLatin1String(colonFiles.at(r))));
         colon->setScaledContents(true);
         colon->hide();
-        scaler.add(colon, Twips(row.colonRect));
+        scaler.add(colon, place.colon);
         *colons.at(r) = colon;
     }
 
     auto* speedometer = Own(new segmentdisplay::MorphDisplay(SpeedometerBag(), host));
     speedometer->setObjectName(QStringLiteral("MorphDisplay10"));
     speedometer->hide();
-    scaler.add(speedometer, forms::TwipsToPixels(11160, 6840, 3240, 1635));
+    scaler.add(speedometer, layout.speedometer);
     displays_[9] = speedometer;
 }
 
-void TimeTravelPanel::BuildKeypad(QWidget* host, forms::LayoutScaler& scaler) {
-    // "MS Sans Serif" 13.5 points bold: 18 pixels.
-    const QFont keyFont = PixelFont(QFont(QStringLiteral("DejaVu Sans")), 18, true);
+void TimeTravelPanel::BuildKeypad(QWidget* host, forms::LayoutScaler& scaler,
+                                  const TimeTravelLayout& layout) {
+    const QFont keyFont = PixelFont(QFont(QStringLiteral("DejaVu Sans")), layout.keyPixels, true);
     for (int i = 0; i < 10; ++i) {
         auto* key = Own(new QPushButton(KeyDigit(i), host));
         key->setObjectName(QStringLiteral("letter%1").arg(i));
@@ -319,8 +348,7 @@ void TimeTravelPanel::BuildKeypad(QWidget* host, forms::LayoutScaler& scaler) {
                            "#b9bdc2, stop:1 #8b9096); }"
                            "QPushButton:pressed { background: #7d8288; }"));
         key->hide();
-        const auto& pos = kKeys.at(static_cast<std::size_t>(i));
-        scaler.add(key, forms::TwipsToPixels(pos[0], pos[1], 750, 435), keyFont);
+        scaler.add(key, layout.keys.at(static_cast<std::size_t>(i)), keyFont);
         connect(key, &QPushButton::clicked, this, [this, i] { letter_Click(i); });
         letter.at(static_cast<std::size_t>(i)) = key;
     }
@@ -330,14 +358,15 @@ void TimeTravelPanel::BuildKeypad(QWidget* host, forms::LayoutScaler& scaler) {
     AlarmSetting->setFrame(false);
     AlarmSetting->setStyleSheet(QStringLiteral(
         "QLineEdit { background: #404040; color: #ffb040; border: none; padding-left: 4px; }"));
-    scaler.add(AlarmSetting, forms::TwipsToPixels(7140, 7110, 2685, 420), keyFont);
+    scaler.add(AlarmSetting, layout.entry,
+               PixelFont(QFont(QStringLiteral("DejaVu Sans")), layout.entryPixels, true));
 
     Picture5 = Own(new QLabel(host));
     Picture5->setObjectName(QStringLiteral("Picture5"));
     Picture5->setPixmap(QPixmap(QStringLiteral(":/kelvane/timetravel/loaded_lamp.svg")));
     Picture5->setScaledContents(true);
     Picture5->hide();
-    scaler.add(Picture5, QRect(666, 474, 42, 29));
+    scaler.add(Picture5, layout.lamp);
 
     const auto button = [&](const char* name, const QString& colour, const QRect& design, bool shown) {
         auto* b = Own(new QPushButton(host));
@@ -351,8 +380,8 @@ void TimeTravelPanel::BuildKeypad(QWidget* host, forms::LayoutScaler& scaler) {
         scaler.add(b, design);
         return b;
     };
-    Command8 = button("Command8", QStringLiteral("#000000"), forms::TwipsToPixels(600, 9720, 600, 480), true);
-    Command3 = button("Command3", QStringLiteral("#ff0000"), forms::TwipsToPixels(600, 6960, 615, 495), true);
+    Command8 = button("Command8", QStringLiteral("#000000"), layout.load, true);
+    Command3 = button("Command3", QStringLiteral("#ff0000"), layout.travel, true);
     Command7 = button("Command7", QStringLiteral("#c0c0c0"), QRect(0, 0, 1, 1), false);
     Command2 = button("Command2", QStringLiteral("#ffff00"), QRect(0, 0, 1, 1), false);
     Command1 = button("Command1", QStringLiteral("#c0c0c0"), QRect(0, 0, 1, 1), false);

@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 #include <array>
@@ -50,6 +51,31 @@ struct TimeTravelHooks {
     std::function<void(int)> setWindowWidthTwips; // the main window's width
 };
 
+// Where the controls stand, in design pixels on the 1022 x 770 canvas, and their font sizes. The
+// designed places (Designed) spread the rows over the whole canvas and paint the panel's own plates;
+// a host that fits the time machine into a dashboard of its own passes its places and draws the
+// plates itself (plates false).
+struct TimeTravelLayout {
+    struct Row {
+        QRect label;                   // the month label
+        int labelPixels;               // its font size
+        std::array<QRect, 4> displays; // day, year, hour, minute
+        QRect colon;
+    };
+    std::array<Row, 3> rows; // destination, present, last departed
+    QRect speedometer;
+    std::array<QRect, 10> keys; // letter(0) ... letter(9)
+    int keyPixels;
+    QRect entry; // AlarmSetting
+    int entryPixels;
+    QRect lamp;   // Picture5
+    QRect load;   // Command8
+    QRect travel; // Command3
+    bool plates;  // the panel paints its plates behind the controls
+
+    static TimeTravelLayout Designed();
+};
+
 struct TimeTravelServices {
     QString programFolder;            // where "0.wav" ... "9.wav" and "88 miles per hour.mp3" are
     std::function<QDateTime()> clock; // the present local time
@@ -64,6 +90,8 @@ class TimeTravelPanel : public QObject {
 public:
     TimeTravelPanel(QWidget* host, forms::LayoutScaler& scaler, TimeTravelServices services,
                     QObject* parent = nullptr);
+    TimeTravelPanel(QWidget* host, forms::LayoutScaler& scaler, TimeTravelServices services,
+                    const TimeTravelLayout& layout, QObject* parent = nullptr);
     ~TimeTravelPanel() override;
 
     // Start-up: the speed count to 0; show the twelve row displays and hide the speedometer;
@@ -141,8 +169,8 @@ public:
 private:
     template <class W> W* Own(W* widget);
     void BuildPlates(QWidget* host, forms::LayoutScaler& scaler);
-    void BuildRows(QWidget* host, forms::LayoutScaler& scaler);
-    void BuildKeypad(QWidget* host, forms::LayoutScaler& scaler);
+    void BuildRows(QWidget* host, forms::LayoutScaler& scaler, const TimeTravelLayout& layout);
+    void BuildKeypad(QWidget* host, forms::LayoutScaler& scaler, const TimeTravelLayout& layout);
     void BuildInert(QWidget* host, forms::LayoutScaler& scaler);
     void PlaySound(const QString& fileName);
     void ShowColons(bool shown);

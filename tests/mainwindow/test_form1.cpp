@@ -13,6 +13,7 @@
 #include "platform/forms/message_boxes.h"
 #include "platform/forms/settings.h"
 #include "platform/forms/twips.h"
+#include "segmentdisplay/morph_display.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,8 +107,8 @@ void ExpectStartState(Form1& form, bool full) {
     EXPECT_EQ(!form.jukebox()->Command35->isHidden(), full);
     EXPECT_EQ(!form.jukebox()->Command17->isHidden(), full);
     for (int n = 1; n <= 13; ++n)
-        EXPECT_EQ(!form.clockArea().MorphDisplay(n)->isHidden(), full && n != 10) << "MorphDisplay" << n;
-    for (forms::Timer* t : {&form.clockArea().Timer1, &form.clockArea().Timer2, &form.clockArea().Timer3,
+        EXPECT_EQ(!form.timePanel().MorphDisplay(n)->isHidden(), full && n != 10) << "MorphDisplay" << n;
+    for (forms::Timer* t : {&form.timePanel().Timer1, &form.timePanel().Timer2, &form.timePanel().Timer3,
                             &form.jukebox()->trackDisplay().Timer11, &form.jukebox()->trackDisplay().Timer16})
         EXPECT_EQ(t->Enabled(), full) << t->objectName().toStdString();
     // Before the probe, whatever it answers: the DJ console, the CD panel, the picture list.
@@ -116,7 +117,7 @@ void ExpectStartState(Form1& form, bool full) {
     EXPECT_FALSE(form.jukebox()->slideshow().f->isHidden());
     EXPECT_FALSE(form.Frame8().MMControl1->isHidden());
     EXPECT_FALSE(form.Picture8().Command13->isVisible());
-    EXPECT_EQ(form.clockArea().JumpSpeed, 0);
+    EXPECT_EQ(form.timePanel().JumpSpeed, 0);
     EXPECT_EQ(form.Frame9().Meter->Recorder().IsRecording(), full);
 }
 
@@ -187,24 +188,24 @@ TEST_F(Form1Test, DeckLibraryBesideTheProgramStartsAndIsFreedAtExit) {
 
 TEST_F(Form1Test, FailingMixerProbeShowsItsMessageAndSkipsTheRestOfStartUp) {
     auto form = makeForm(false);
-    form->clockArea().DATAMONTH = "OCT";
-    form->clockArea().JumpSpeed = 7;
+    form->timePanel().DATAMONTH = "OCT";
+    form->timePanel().JumpSpeed = 7;
     form->Load();
     EXPECT_EQ(boxes.shownTexts(), QStringList{"Mixer can not open."});
     ExpectStartState(*form, false);
-    EXPECT_EQ(form->clockArea().DATAMONTH, "OCT"); // the last step never ran
+    EXPECT_EQ(form->timePanel().DATAMONTH, "OCT"); // the last step never ran
 }
 
 TEST_F(Form1Test, SucceedingMixerProbeRunsEveryStep) {
     auto form = makeForm(true);
-    form->clockArea().DATAMONTH = "OCT";
-    form->clockArea().DATAMIN = "21";
-    form->clockArea().JumpSpeed = 7;
+    form->timePanel().DATAMONTH = "OCT";
+    form->timePanel().DATAMIN = "21";
+    form->timePanel().JumpSpeed = 7;
     form->Load();
     EXPECT_TRUE(boxes.shownTexts().isEmpty());
     ExpectStartState(*form, true);
-    EXPECT_TRUE(form->clockArea().DATAMONTH.isEmpty());
-    EXPECT_TRUE(form->clockArea().DATAMIN.isEmpty());
+    EXPECT_TRUE(form->timePanel().DATAMONTH.isEmpty());
+    EXPECT_TRUE(form->timePanel().DATAMIN.isEmpty());
 }
 
 TEST_F(Form1Test, MixerMessageAndTrayIconAppearOnceOverRepeatedRuns) {
