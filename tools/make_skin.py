@@ -4,7 +4,8 @@
 The dashboard is a time machine's console in dark brushed metal: riveted plates for the jukebox,
 the DJ console, the CD panel and the lower strip, and the three rows of time circuits
 (destination red-orange, present green, last departed amber). The plates sit where the panels of
-src/mainwindow/panels.h are placed. Only what QtSvg draws is used (no filters): the brushed grain
+src/mainwindow/panels.h are placed, and where the time machine's controls stand (TimeLayout in
+src/mainwindow/panels.cpp). Only what QtSvg draws is used (no filters): the brushed grain
 is a few hundred faint lines from a fixed seed, so the output is the same on every run.
 
 Usage: tools/make_skin.py [assets/skin]
@@ -18,7 +19,15 @@ READOUT = "DSEG7 Classic"
 CAPTION = "DejaVu Sans"
 
 # Panel places on the design canvas (x, y, w, h), as in panels.h.
-CLOCK = (16, 52, 640, 250)
+CLOCK = (16, 8, 640, 298)
+# The time machine's places inside it, as in panels.cpp (TimeLayout).
+ROW_TOPS = (29, 125, 221)
+ROW_COLUMNS = ((24, 74, "MONTH"), (102, 72, "DAY"), (178, 148, "YEAR"), (330, 72, "HOUR"), (414, 72, "MIN"))
+SPEED = (492, 14, 158, 132)
+SPEEDOMETER = (496, 30, 150, 110)
+KEYPAD = (492, 152, 158, 150)
+ENTRY = (498, 160, 116, 24)
+LAMP = (619, 159, 26, 26)
 FRAME9 = (16, 314, 640, 396)
 JUKEBOX = (664, 44, 350, 566)   # Frame2, Frame3, Picture10 and Picture14 together
 FRAME2 = (672, 52, 334, 250)
@@ -139,89 +148,48 @@ def hazard(x, y, w, h):
     add(f'<rect x="{x}" y="{y}" width="{w}" height="{h}" fill="none" stroke="#000" stroke-width="1"/>')
 
 
-def readout_window(x, y, w, h, ghost, dim, caption, lit):
-    well((x, y, w, h), 3)
-    add(f'<text x="{x + w - 6}" y="{y + h - 8}" font-family="{READOUT}" font-style="italic" font-size="{h - 14}" '
-        f'fill="{dim}" text-anchor="end">{ghost}</text>')
-    label(x + w / 2, y - 4, caption, size=9, color="#eae3cc", spacing=1.2)
-
-
 def time_circuits():
+    # The plates sit under the time machine's controls, at their places in panels.cpp (TimeLayout):
+    # the readouts are opaque and draw their own faces, so only their bezels are drawn here.
     plate(CLOCK, fill="url(#darksteel)", grain=220)
-    x0, y0, w, h = CLOCK
-    tag(x0 + 592, y0 + 14, "TIME", size=9, pad=6)
-    tag(x0 + 592, y0 + 34, "CIRCUITS", size=9, pad=6)
-    cols = [(12, 100, "MONTH", "888"), (124, 70, "DAY", "88"), (206, 140, "YEAR", "8888"),
-            (374, 70, "HOUR", "88"), (466, 70, "MIN", "88")]
     for r, (caption, lit, dim) in enumerate(ROWS):
-        top = y0 + 30 + r * 80
+        top = ROW_TOPS[r]
         # the row's own band, lit faintly in its colour
-        add(f'<rect x="{x0 + 6}" y="{top - 16}" width="{538}" height="{74}" rx="4" fill="#0b0c0e" opacity="0.55"/>')
-        add(f'<rect x="{x0 + 6}" y="{top - 16}" width="{538}" height="{74}" rx="4" fill="none" stroke="{lit}" '
-            f'stroke-opacity="0.25"/>')
-        for cx, cw, cap, ghost in cols:
-            readout_window(x0 + cx, top, cw, 44, ghost, dim, cap, lit)
-        # AM / PM lamps between the year and the hour
-        for i, t in enumerate(("AM", "PM")):
-            cy = top + 12 + i * 20
-            add(f'<circle cx="{x0 + 360}" cy="{cy}" r="5" fill="url(#lampoff)" stroke="#000"/>')
-            add(f'<circle cx="{x0 + 360}" cy="{cy}" r="5" fill="{lit}" opacity="0.18"/>')
-            label(x0 + 360, cy - 7, t, size=6, color="#eae3cc", spacing=0.5)
+        add(f'<rect x="20" y="{top - 16}" width="470" height="86" rx="4" fill="#0b0c0e" opacity="0.55"/>')
+        add(f'<rect x="20" y="{top - 16}" width="470" height="86" rx="4" fill="none" stroke="{lit}" '
+            f'stroke-opacity="0.3"/>')
+        for cx, cw, cap in ROW_COLUMNS:
+            well((cx - 1, top - 1, cw + 2, 56), 3)
+            label(cx + cw / 2, top - 4, cap, size=9, color="#eae3cc", spacing=1.2)
+        # the colon's socket between the hour and the minute
+        well((402, top + 10, 12, 34), 2)
         # the row's caption plate in its colour
         tw = len(caption) * 8.2 + 24
-        cx = x0 + 275
-        add(f'<rect x="{cx - tw / 2:.1f}" y="{top + 47}" width="{tw:.1f}" height="12" rx="1.5" fill="{lit}"/>')
-        label(cx, top + 57, caption, size=9, color="#101010", spacing=2)
-    # the speedometer beside the present row
-    sx, sy = x0 + 556, y0 + 110
-    well((sx - 6, sy - 26, 84, 96), 6)
-    add(f'<text x="{sx + 66}" y="{sy + 36}" font-family="{READOUT}" font-style="italic" font-size="30" '
-        f'fill="#3a0d04" text-anchor="end">88</text>')
-    label(sx + 36, sy - 10, "SPEED", size=9, color="#eae3cc")
-    label(sx + 36, sy + 62, "MPH", size=9, color="#ff4b1f")
-    for i in range(3):  # three status lamps above
-        add(f'<circle cx="{sx + 12 + i * 24}" cy="{y0 + 68}" r="6" fill="url(#lampoff)" stroke="#000"/>')
+        cx = 255
+        add(f'<rect x="{cx - tw / 2:.1f}" y="{top + 57}" width="{tw:.1f}" height="12" rx="1.5" fill="{lit}"/>')
+        label(cx, top + 67, caption, size=9, color="#101010", spacing=2)
+    # the speedometer's box
+    plate(SPEED, grain=60, rivets=False)
+    x, y, w, h = SPEEDOMETER
+    well((x - 1, y - 1, w + 2, h + 2), 4)
+    label(x + w / 2, y - 5, "SPEED  ·  MPH", size=9, color="#ffd060", spacing=2)
+    # the keypad's plate: the entry box and its lamp, the ten keys, the red and the black button
+    plate(KEYPAD, grain=80, rivets=False)
+    x, y, w, h = ENTRY
+    well((x - 1, y - 1, w + 2, h + 2), 2)
+    x, y, w, h = LAMP
+    well((x - 1, y - 1, w + 2, h + 2), 4)
+    add('<rect x="496" y="186" width="152" height="108" rx="4" fill="#1b1d20" stroke="#0a0a0a"/>')
+    label(522, 300, "TRAVEL", size=7, color="#ff6050", spacing=1)
+    label(618, 300, "LOAD", size=7, color="#eae3cc", spacing=1)
 
 
 def dj_console():
+    # The console's own housings (decks, mixer, effects) are drawn by the console; the skin gives
+    # the panel's plate (the needle meter draws its own faces) and the recording column's recess.
     plate(FRAME9, grain=260)
     x0, y0, w, h = FRAME9
-    tag(x0 + w / 2, y0 + 8, "DJ  CONSOLE", size=11)
-    for i, name in enumerate(("DECK 1", "DECK 2")):
-        dx = x0 + 16 + i * 322
-        well((dx, y0 + 36, 286, 196), 6)
-        label(dx + 143, y0 + 52, name, size=10, color="#ffb347", spacing=3)
-        # turntable ring and spindle
-        cx, cy = dx + 72, y0 + 142
-        add(f'<circle cx="{cx}" cy="{cy}" r="58" fill="#0a0b0c" stroke="#5d636b" stroke-width="2"/>')
-        for rr in range(14, 56, 6):
-            add(f'<circle cx="{cx}" cy="{cy}" r="{rr}" fill="none" stroke="#1f2225" stroke-width="1"/>')
-        add(f'<circle cx="{cx}" cy="{cy}" r="16" fill="#8a1d0c"/>')
-        add(f'<circle cx="{cx}" cy="{cy}" r="3" fill="url(#rivet)"/>')
-        # track list and readout wells
-        add(f'<rect x="{dx + 142}" y="{y0 + 64}" width="132" height="104" rx="2" fill="#040506" stroke="#33373d"/>')
-        add(f'<rect x="{dx + 142}" y="{y0 + 176}" width="132" height="44" rx="2" fill="#040506" stroke="#33373d"/>')
-        add(f'<text x="{dx + 268}" y="{y0 + 210}" font-family="{READOUT}" font-style="italic" font-size="26" '
-            f'fill="#2a1d00" text-anchor="end">88:88</text>')
-    # the VU meter's well (the meter's own faces sit in it)
-    vx, vy = x0 + 16, y0 + 246
-    well((vx, vy, 200, 94), 6)
-    label(vx + 100, vy + 86, "FLUX  LEVEL", size=8, color="#eae3cc", spacing=2)
-    # cross-fader slot
-    fx, fy = x0 + 240, y0 + 262
-    label(fx + 160, fy - 4, "CROSS - FADER", size=9, color="#1a1c1f", spacing=2)
-    add(f'<rect x="{fx}" y="{fy + 6}" width="320" height="16" rx="8" fill="url(#fader)" stroke="#000"/>')
-    for k in range(11):
-        add(f'<line x1="{fx + 10 + k * 30}" y1="{fy + 28}" x2="{fx + 10 + k * 30}" y2="{fy + 34}" stroke="#1a1c1f"/>')
-    # effect pads
-    for k in range(10):
-        ex = x0 + 240 + k * 32
-        add(f'<rect x="{ex}" y="{y0 + 310}" width="26" height="26" rx="3" fill="#1b1d20" stroke="#0a0a0a"/>')
-        add(f'<rect x="{ex + 3}" y="{y0 + 313}" width="20" height="8" rx="2" fill="#ff4b1f" opacity="0.25"/>')
-    label(x0 + 400, y0 + 352, "EFFECTS", size=8, color="#1a1c1f", spacing=3)
-    # recording lamp
-    add(f'<circle cx="{x0 + 420}" cy="{y0 + 372}" r="7" fill="url(#lampoff)" stroke="#000"/>')
-    label(x0 + 440, y0 + 376, "REC", size=9, color="#8a1d0c", anchor="start")
+    well((x0 + 530, y0 + 8, 100, 138), 4)
 
 
 def jukebox():
@@ -266,18 +234,17 @@ def lower_strip():
 
 
 def title_bar():
-    add(f'<rect x="0" y="0" width="{W}" height="44" fill="url(#steel)"/>')
-    brushed(0, 0, W, 44, 160)
-    add(f'<rect x="0" y="0" width="{W}" height="44" fill="url(#sheen)"/>')
-    add(f'<line x1="0" y1="43.5" x2="{W}" y2="43.5" stroke="#000" stroke-opacity="0.7"/>')
-    hazard(8, 10, 70, 24)
-    hazard(W - 78, 10, 70, 24)
-    add(f'<rect x="370" y="6" width="282" height="32" rx="3" fill="#141618" stroke="#000"/>')
-    label(511, 30, "KELVANE", size=22, color="#ffb347", spacing=8)
-    label(200, 27, "TEMPORAL  JUKEBOX", size=10, color="#1a1c1f", spacing=3)
-    label(820, 27, "MODEL  DMC - 88", size=10, color="#1a1c1f", spacing=3)
-    for cx in (92, 350, 672, 930):
-        rivet(cx, 22, 3.5)
+    # Above the jukebox: the clock area reaches the top edge beside it.
+    x0 = JUKEBOX[0]
+    tw = W - x0
+    add(f'<rect x="{x0}" y="0" width="{tw}" height="40" fill="url(#steel)"/>')
+    brushed(x0, 0, tw, 40, 60)
+    add(f'<rect x="{x0}" y="0" width="{tw}" height="40" fill="url(#sheen)"/>')
+    add(f'<line x1="{x0}" y1="39.5" x2="{W}" y2="39.5" stroke="#000" stroke-opacity="0.7"/>')
+    hazard(x0 + 8, 10, 50, 20)
+    hazard(W - 58, 10, 50, 20)
+    add(f'<rect x="{x0 + 68}" y="5" width="{tw - 136}" height="30" rx="3" fill="#141618" stroke="#000"/>')
+    label(x0 + tw / 2, 28, "KELVANE", size=20, color="#ffb347", spacing=7)
 
 
 def dashboard():
@@ -287,7 +254,7 @@ def dashboard():
     add(f'<rect x="0" y="0" width="{W}" height="{H}" fill="url(#base)"/>')
     brushed(0, 0, W, H, 500, light=False)
     # a diamond-plate floor behind the panels
-    for yy in range(52, 712, 22):
+    for yy in range(8, 712, 22):
         for xx in range(8 + (yy // 22 % 2) * 11, W, 22):
             add(f'<path d="M{xx},{yy} l6,-3 l1,1.5 l-6,3 z" fill="#3d4248" opacity="0.55"/>')
     title_bar()
