@@ -5,6 +5,7 @@
 #include "capture/fake_reports.h"
 #include "capture/fake_wavein.h"
 #include "decks/deck_engine.h"
+#include "decks/dj_console.h"
 #include "mainwindow/form1.h"
 #include "meters/meter.h"
 #include "platform/bass/audio_engine_link.h"
@@ -15,8 +16,12 @@
 #include "platform/forms/twips.h"
 #include "segmentdisplay/morph_display.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -24,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace kelvane::mainwindow {
 namespace {
@@ -89,6 +95,12 @@ protected:
     audio::Engine engine{audio::Engine::Options{.openDevice = false}};
     bass::AudioEngineLink engineLink{engine};
     decks::DeckEngine* decks = nullptr; // the decks' library is left out unless a test gives one
+    decks::DeckEngine deckEngine;
+    // The decks' library beside the program and its engine given: the window gets its DJ console.
+    void withDecks() {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KELVANE_BASS_LIBRARY), programFolder + "/libbass.so"));
+        decks = &deckEngine;
+    }
     std::unique_ptr<forms::SettingsStore> settings;
     int probes = 0;
     int ends = 0;
@@ -119,6 +131,16 @@ void ExpectStartState(Form1& form, bool full) {
     EXPECT_FALSE(form.Picture8().Command13->isVisible());
     EXPECT_EQ(form.timePanel().JumpSpeed, 0);
     EXPECT_EQ(form.Frame9().Meter->Recorder().IsRecording(), full);
+    // The time machine's own timers run whatever the probe said; the speedometer waits for a jump.
+    EXPECT_TRUE(form.timePanel().Timer9.Enabled());
+    EXPECT_TRUE(form.timePanel().MorphDisplay(10)->isHidden());
+    EXPECT_FALSE(form.timePanel().Command3->isHidden());
+    EXPECT_FALSE(form.timePanel().Command8->isHidden());
+    if (decks::DjConsole* console = form.djConsole()) {
+        for (int d = 1; d <= 2; ++d)
+            EXPECT_FALSE(console->panel().cmdPlay1(d)->isHidden());
+        EXPECT_EQ(console->panel().Command42()->parentWidget(), &form.Picture8());
+    }
 }
 
 TEST_F(Form1Test, WindowIsBorderlessWithoutTaskbarButtonAndTitled) {
@@ -157,6 +179,69 @@ TEST_F(Form1Test, FourPlayersArePlacedOnTheEngineAndStartUpSetsTheJukeboxOne) {
     EXPECT_EQ(form->wmp1()->settings.volume(), 50);
 }
 
+template <class... W> void Append(std::vector<QWidget*>& list, W*... widgets) {
+    (list.push_back(widgets), ...);
+}
+
+// At the common screen sizes every control the user works is on top where it is clicked, the time
+// machine's controls overlap neither each other nor the other panels, and the row displays get at
+// least their native size (their digits do not scale).
+TEST_F(Form1Test, ControlsAreUncoveredAndApartOnCommonScreens) {
+    withDecks();
+    auto form = makeForm(true);
+    form->Load();
+    form->jukebox()->slideshow().Timer60_Timer(); // the keypad shown
+    decks::DjConsole* console = form->djConsole();
+    ASSERT_NE(console, nullptr);
+    timetravel::TimeTravelPanel& time = form->timePanel();
+    form->setWindowState(Qt::WindowNoState);
+    form->show();
+    for (const QSize screen : {QSize(1366, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(::testing::Message() << screen.width() << "x" << screen.height());
+        form->setGeometry(QRect(QPoint(0, 0), screen));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(form->size(), screen);
+
+        std::vector<QWidget*> clicked(time.letter.begin(), time.letter.end());
+        Append(clicked, time.Command3, time.Command8, time.AlarmSetting, console->panel().cmdPlay1(1),
+               console->panel().cmdPlay1(2), console->panel().Command42(), form->jukebox()->Command23,
+               form->Picture8().Command4, form->Frame9().Command44);
+        for (int n = 1; n <= 13; ++n)
+            if (n != 10)
+                clicked.push_back(time.MorphDisplay(n));
+        for (QWidget* w : clicked) {
+            ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
+            const QRect r(w->mapTo(form.get(), QPoint(0, 0)), w->size());
+            for (const QPoint p : {r.center(), r.topLeft() + QPoint(2, 2), r.bottomRight() - QPoint(2, 2)}) {
+                QWidget* top = form->childAt(p);
+                EXPECT_TRUE(top == w || w->isAncestorOf(top))
+                    << w->objectName().toStdString() << " is under "
+                    << (top ? top->objectName().toStdString() : "-");
+            }
+        }
+
+        std::vector<QWidget*> apart(time.letter.begin(), time.letter.end());
+        Append(apart, time.Command3, time.Command8, time.AlarmSetting, time.Picture5, time.Label1,
+               time.Label2, time.Label3, time.Picture2, time.Picture3, time.Picture4, &form->Frame9(),
+               &form->Frame2(), &form->Frame3(), &form->Picture10(), &form->Picture14(), &form->Frame8(),
+               &form->Picture8());
+        for (int n = 1; n <= 13; ++n)
+            apart.push_back(time.MorphDisplay(n));
+        for (std::size_t i = 0; i < apart.size(); ++i)
+            for (std::size_t j = i + 1; j < apart.size(); ++j)
+                EXPECT_FALSE(apart[i]->geometry().intersects(apart[j]->geometry()))
+                    << apart[i]->objectName().toStdString() << " and "
+                    << apart[j]->objectName().toStdString();
+
+        for (int n = 1; n <= 13; ++n) {
+            const QSize native = n == 10 ? QSize(148, 108) : QSize(n == 5 || n == 6 || n == 9 ? 146 : 70, 53);
+            EXPECT_GE(time.MorphDisplay(n)->width(), native.width()) << "MorphDisplay" << n;
+            EXPECT_GE(time.MorphDisplay(n)->height(), native.height()) << "MorphDisplay" << n;
+        }
+    }
+    form->Command13_Click();
+}
+
 TEST_F(Form1Test, MissingDeckLibraryEndsTheProgramAtItsStep) {
     decks::DeckEngine deckEngine;
     decks = &deckEngine;
@@ -187,7 +272,9 @@ TEST_F(Form1Test, DeckLibraryBesideTheProgramStartsAndIsFreedAtExit) {
 }
 
 TEST_F(Form1Test, FailingMixerProbeShowsItsMessageAndSkipsTheRestOfStartUp) {
+    withDecks();
     auto form = makeForm(false);
+    ASSERT_NE(form->djConsole(), nullptr);
     form->timePanel().DATAMONTH = "OCT";
     form->timePanel().JumpSpeed = 7;
     form->Load();
@@ -197,7 +284,9 @@ TEST_F(Form1Test, FailingMixerProbeShowsItsMessageAndSkipsTheRestOfStartUp) {
 }
 
 TEST_F(Form1Test, SucceedingMixerProbeRunsEveryStep) {
+    withDecks();
     auto form = makeForm(true);
+    ASSERT_NE(form->djConsole(), nullptr);
     form->timePanel().DATAMONTH = "OCT";
     form->timePanel().DATAMIN = "21";
     form->timePanel().JumpSpeed = 7;
@@ -206,6 +295,42 @@ TEST_F(Form1Test, SucceedingMixerProbeRunsEveryStep) {
     ExpectStartState(*form, true);
     EXPECT_TRUE(form->timePanel().DATAMONTH.isEmpty());
     EXPECT_TRUE(form->timePanel().DATAMIN.isEmpty());
+    // The present row reads the clock on its first tick.
+    ASSERT_TRUE(form->timePanel().Timer1.fire());
+    EXPECT_EQ(form->timePanel().MorphDisplay(6)->Value(), "1985");
+    EXPECT_EQ(form->timePanel().MorphDisplay(1)->Value(), "21");
+}
+
+TEST_F(Form1Test, PanelsReachEachOtherThroughTheWindow) {
+    withDecks();
+    auto form = makeForm(true);
+    form->Load();
+    decks::DjConsole* console = form->djConsole();
+    ASSERT_NE(console, nullptr);
+    // The slideshow's second tick brings up the keypad.
+    for (QPushButton* key : form->timePanel().letter)
+        EXPECT_TRUE(key->isHidden());
+    form->jukebox()->slideshow().Timer60_Timer();
+    for (QPushButton* key : form->timePanel().letter)
+        EXPECT_FALSE(key->isHidden()) << key->objectName().toStdString();
+    // "DJ MIX" hides the jukebox title and starts the needle meter.
+    form->Frame9().Meter->StopVU();
+    ASSERT_FALSE(form->Frame9().Meter->Recorder().IsRecording());
+    console->panel().Command42()->click();
+    EXPECT_TRUE(form->jukebox()->trackDisplay().lbltitle->isHidden());
+    EXPECT_TRUE(form->Frame9().Meter->Recorder().IsRecording());
+    // The jukebox shows and hides the time machine's speedometer.
+    EXPECT_EQ(form->timePanel().MorphDisplay(10)->parentWidget(), form.get());
+    // A keypad press hides the jukebox's panels and its volume buttons, and disables its player.
+    form->timePanel().letter[0]->click();
+    EXPECT_TRUE(form->Frame2().isHidden());
+    EXPECT_TRUE(form->Frame3().isHidden());
+    EXPECT_TRUE(form->Picture10().isHidden());
+    EXPECT_TRUE(form->Picture14().isHidden());
+    EXPECT_TRUE(form->jukebox()->Command35->isHidden());
+    EXPECT_TRUE(form->jukebox()->Command17->isHidden());
+    EXPECT_FALSE(form->Media()->enabled());
+    EXPECT_FALSE(form->Frame9().isHidden()); // the DJ console stays
 }
 
 TEST_F(Form1Test, MixerMessageAndTrayIconAppearOnceOverRepeatedRuns) {
