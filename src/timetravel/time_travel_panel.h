@@ -3,9 +3,9 @@
 // speedometer that climbs to 88 and falls back during a jump.
 //
 // The panel puts its controls straight onto the host (the window's skin picture), each at its
-// design place on the 1022 x 770 canvas through the layout scaler, under the host's other panels:
-// the jukebox panels lie over the clock's right side until a keypad press hides them. Plates of
-// its own are painted behind the rows, the keypad and the speedometer.
+// place on the 1022 x 770 canvas through the layout scaler, under the host's other panels. The
+// places come from a TimeTravelLayout: the designed one spreads the rows over the canvas and paints
+// plates of its own behind the rows, the keypad and the speedometer; a host may pass its own.
 //
 // Everything runs on the UI thread, in click handlers and in ticks of forms::Timer; the clock, the
 // sound player, the message boxes and what a keypad press does to other panels are given to it.

@@ -319,8 +319,11 @@ TEST_F(Form1Test, PanelsReachEachOtherThroughTheWindow) {
     console->panel().Command42()->click();
     EXPECT_TRUE(form->jukebox()->trackDisplay().lbltitle->isHidden());
     EXPECT_TRUE(form->Frame9().Meter->Recorder().IsRecording());
-    // The jukebox shows and hides the time machine's speedometer.
-    EXPECT_EQ(form->timePanel().MorphDisplay(10)->parentWidget(), form.get());
+    // The jukebox's STOP shows the time machine's speedometer, NEXT hides it again.
+    form->jukebox()->StopJukebox();
+    EXPECT_FALSE(form->timePanel().MorphDisplay(10)->isHidden());
+    form->jukebox()->Command21_Click();
+    EXPECT_TRUE(form->timePanel().MorphDisplay(10)->isHidden());
     // A keypad press hides the jukebox's panels and its volume buttons, and disables its player.
     form->timePanel().letter[0]->click();
     EXPECT_TRUE(form->Frame2().isHidden());
