@@ -4,9 +4,13 @@
 #   nolib    no libbass.so beside the executable     box "BASS.DLL"       "BASS.DLL not exists"
 #   version  a libbass.so of another version         box "Bass.Dll"       "BASS version 1.4 was not loaded"
 #   output   the real libbass.so, no audio driver    box "Digital output" "Error: Couldn't Initialize Digital Output"
-# For each it waits for the box by its title, copies the box's text with Ctrl+C and reads it back
-# from the clipboard, presses Return, and checks that the program then ends at once with a failure
-# status, without a sanitizer report, and that the main window "Kelvane" never appeared.
+# For each it waits for the box by its exact title, checks that it shows the critical icon (red:
+# the information and warning icons are blue and yellow), presses Return, and checks that the
+# program then ends at once with a failure status and no sanitizer report, and that the main window
+# "Kelvane" never appeared. The box's text cannot be read from outside (Qt copies a box's text on
+# Ctrl+C only on Windows, and there is no accessibility bus here); the texts belong to the titles
+# in one place in the code, where the unit tests check them. The icon check needs ImageMagick's
+# import and convert; without them it is left out with a note.
 #
 # Usage: startup_failures.sh <program folder> <folder of another version's libbass.so>
 #                            <work folder>
@@ -39,7 +43,8 @@ unset QT_QPA_PLATFORM
 copy_program() {
     local to=$1
     mkdir -p "$to"
-    find "$program_dir" -maxdepth 1 -type f ! -name libbass.so ! -name 'Registry*.dat' -exec cp -p {} "$to/" \;
+    cp -a "$program_dir/." "$to/"
+    rm -f "$to/libbass.so" "$to"/Registry*.dat
 }
 copy_program "$work/nolib"
 copy_program "$work/version"
@@ -71,7 +76,7 @@ fail() {
 }
 
 # run_case <case> <title> <text> [VAR=value ...]: the program of folder <case>, with the given
-# environment, must show the critical box <title>/<text> and end when it is closed.
+# environment, must show the critical box <title> (whose text is <text>) and end when it is closed.
 run_case() {
     current=$1
     local title=$2 text=$3
@@ -80,7 +85,7 @@ run_case() {
     pid=$!
 
     # The box, found by its title (xdotool's search ignores case: the name is compared below).
-    local box= deadline=$((SECONDS + 20))
+    local box='' deadline=$((SECONDS + 20))
     while [ -z "$box" ]; do
         local found
         for found in $(xdotool search --onlyvisible --name "^${title//./\\.}\$" 2>/dev/null || true); do
@@ -97,10 +102,25 @@ run_case() {
     done
     main_window_shown && fail "the main window is showing beside the box"
 
+    # The critical icon: a red disc, about 500 pixels at the default size. The first frame may not
+    # be on the screen yet, so the grab is repeated for a while.
+    if [ "$can_grab" = yes ]; then
+        local red=0 deadline=$((SECONDS + 10))
+        while :; do
+            if import -window "$box" "$work/$current.box.png" 2>/dev/null; then
+                red=$(convert "$work/$current.box.png" -fx '(r>0.6 && g<0.35 && b<0.35)?1:0' \
+                    -format '%[fx:round(mean*w*h)]' info:)
+                [ "$red" -ge 200 ] && break
+            fi
+            [ "$SECONDS" -lt "$deadline" ] || fail "the box shows no critical icon ($red red pixels)"
+            sleep 0.1
+        done
+    fi
+
     # Closing the box ends the program at once, before its main window shows.
     xdotool windowfocus --sync "$box"
     xdotool key Return
-    local status= deadline=$((SECONDS + 10))
+    local status='' deadline=$((SECONDS + 10))
     while [ -z "$status" ]; do
         main_window_shown && fail "the main window appeared after the box was closed"
         if ! kill -0 "$pid" 2>/dev/null; then
@@ -116,8 +136,14 @@ run_case() {
     if grep -q 'AddressSanitizer\|LeakSanitizer\|runtime error:' "$work/$current.stderr.txt"; then
         fail "a sanitizer reported a fault"
     fi
-    echo "$current: box \"$title\" / \"$text\", then the program ended with status $status"
+    echo "$current: box \"$title\" (for \"$text\"), then the program ended with status $status"
 }
+
+can_grab=yes
+if ! command -v import >/dev/null || ! command -v convert >/dev/null; then
+    can_grab=no
+    echo "note: ImageMagick's import and convert are missing: the boxes' icons are not checked"
+fi
 
 run_case nolib "BASS.DLL" "BASS.DLL not exists"
 run_case version "Bass.Dll" "BASS version 1.4 was not loaded"
