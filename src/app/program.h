@@ -37,6 +37,7 @@ private:
     mainwindow::QtProcessLauncher launcher_;
     forms::SettingsStore settings_;
     std::unique_ptr<mainwindow::Form1> form_;
+    bool starting_ = false; // inside the main window's start-up, before the event loop runs
 };
 
 } // namespace kelvane::app
