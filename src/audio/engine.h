@@ -98,7 +98,8 @@ public:
 
     virtual void play() = 0;
     virtual void pause() = 0; // holds what is queued and the position
-    // Stopped, position 0, and what had been pushed by then is dropped (by the audio thread).
+    // Stopped, position 0, and what had been pushed by then is dropped (by the audio thread, at
+    // its next period); what the producer pushes afterwards plays on the next play().
     virtual void stop() = 0;
     virtual VoiceState state() const = 0; // Paused, Playing or Stopped; never Empty or Ended
 

@@ -58,12 +58,12 @@ bool StreamVoiceImpl::pushPendingFlush() {
 }
 
 std::size_t StreamVoiceImpl::queuedFrames() const {
-    if (clearPending_.load(std::memory_order_relaxed) ||
-        dropApplied_.load(std::memory_order_acquire) != dropRequested_.load(std::memory_order_acquire)) {
+    if (clearPending_.load(std::memory_order_relaxed)) {
         return 0;
     }
     const std::uint64_t from =
-        std::max(ring_.consumedIndex(), lastFlushIndex_.load(std::memory_order_acquire));
+        std::max({ring_.consumedIndex(), lastFlushIndex_.load(std::memory_order_acquire),
+                  dropTo_.load(std::memory_order_acquire)});
     const std::uint64_t to = ring_.publishedWriteIndex();
     return to > from ? static_cast<std::size_t>(to - from) : 0;
 }
@@ -79,6 +79,8 @@ void StreamVoiceImpl::pause() {
 
 void StreamVoiceImpl::stop() {
     state_.store(static_cast<int>(VoiceState::Stopped));
+    // What the producer has published by now; anything it pushes later stays for the next play().
+    dropTo_.store(ring_.publishedWriteIndex(), std::memory_order_release);
     dropRequested_.fetch_add(1, std::memory_order_acq_rel);
 }
 

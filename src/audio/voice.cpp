@@ -392,7 +392,7 @@ bool VoiceCore::mix(float* out, int frames) {
     applyMarkers();
     const std::uint32_t drop = dropRequested_.load(std::memory_order_acquire);
     if (drop != dropApplied_.load(std::memory_order_relaxed)) {
-        ring_.skipTo(ring_.publishedWriteIndex());
+        ring_.skipTo(dropTo_.load(std::memory_order_acquire));
         pos_ = 0;
         positionFrames_.store(0);
         dropApplied_.store(drop, std::memory_order_release);

@@ -64,8 +64,9 @@ protected:
     std::atomic<int> state_;
     std::atomic<float> volume_{1.0f};
     std::atomic<float> pan_{0.0f};
-    // UI -> audio: drop everything published so far (a stream's stop, which the producer may not
-    // hear of in time); the audio thread does it by moving its own read index.
+    // UI -> audio: drop everything before dropTo_ (a stream's stop, which its producer may not hear
+    // of in time); the audio thread does it by moving its own read index.
+    std::atomic<std::uint64_t> dropTo_{0};
     std::atomic<std::uint32_t> dropRequested_{0};
 
     // Producer -> audio.

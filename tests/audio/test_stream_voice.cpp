@@ -120,14 +120,17 @@ TEST(StreamVoice, ClearPauseAndStop) {
     voice->play();
     expectFrames(test::renderFrames(engine, 300), 0, std::span(a).subspan(400, 600));
 
-    // Stop drops what was pushed; what comes after plays from position 0.
+    // Stop drops what was pushed by then (the rest of a), even before the audio side has run;
+    // what the producer pushes after it plays on the next play(), from position 0.
+    EXPECT_EQ(voice->queuedFrames(), 500u);
     voice->stop();
+    EXPECT_EQ(voice->state(), VoiceState::Stopped);
     EXPECT_EQ(voice->positionFrames(), 0);
     EXPECT_EQ(voice->queuedFrames(), 0u);
-    test::renderFrames(engine, 10);
-    voice->play();
-    expectFrames(test::renderFrames(engine, 100), 0, {});
     ASSERT_EQ(voice->pushPcm(b), b.size());
+    EXPECT_EQ(voice->queuedFrames(), 500u);
+    expectFrames(test::renderFrames(engine, 10), 0, {});
+    voice->play();
     expectFrames(test::renderFrames(engine, 600), 0, b);
     EXPECT_EQ(voice->positionFrames(), 500);
 
