@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace kelvane::app {
 
@@ -38,7 +39,11 @@ Program::Program() {
     };
     services.launcher = &launcher_;
     services.settings = &settings_;
-    services.endProgram = [] {
+    services.endProgram = [this] {
+        // During start-up no event loop runs yet, so leaving it would do nothing and the window
+        // would still be shown; the only ending there is a failed start: end at once.
+        if (starting_)
+            std::_Exit(EXIT_FAILURE);
         QCoreApplication::exit(0);
     };
     form_ = std::make_unique<mainwindow::Form1>(std::move(services));
@@ -52,7 +57,9 @@ Program::~Program() {
 }
 
 void Program::start() {
+    starting_ = true;
     form_->Load();
+    starting_ = false;
     form_->ShowMaximized();
 }
 

@@ -9,6 +9,7 @@
 #include "mainwindow/services.h"
 #include "platform/bass/audio_engine_link.h"
 #include "platform/cdaudio/cd_device.h"
+#include "platform/cdaudio/engine_sink.h"
 #include "platform/forms/message_boxes.h"
 #include "platform/forms/settings.h"
 #include "platform/wavein/engine_wavein.h"
@@ -31,12 +32,13 @@ private:
     bass::AudioEngineLink engineLink_{engine_};
     wavein::EngineWaveInDriver waveIn_{engine_};
     decks::DeckEngine decks_;
-    // PENDING(audio engine): the CD plays through a voice of the engine once it takes raw samples.
-    cdaudio::CdDevice cd_;
+    cdaudio::EngineSink cdSink_{engine_}; // the CD sounds through a stream voice of the engine
+    cdaudio::CdDevice cd_{&cdSink_};
     forms::QtMessageBoxes messageBoxes_;
     mainwindow::QtProcessLauncher launcher_;
     forms::SettingsStore settings_;
     std::unique_ptr<mainwindow::Form1> form_;
+    bool starting_ = false; // inside the main window's start-up, before the event loop runs
 };
 
 } // namespace kelvane::app

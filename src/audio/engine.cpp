@@ -1,4 +1,4 @@
-// The engine: the voice voiceSlots, the mixer shared by the device callback and render(), the output
+// The engine: the voice slots, the mixer shared by the device callback and render(), the output
 // device (SDL2), the master tap and listener.
 #include "audio/engine.h"
 
@@ -33,7 +33,7 @@ struct Engine::Impl {
     explicit Impl(Options o) : options(o) {
         options.periodFrames = std::clamp(options.periodFrames, 16, kPeriodFrames);
         options.maxVoices = std::max(options.maxVoices, 1);
-        voiceSlots = std::make_unique<std::atomic<VoiceImpl*>[]>(static_cast<std::size_t>(options.maxVoices));
+        voiceSlots = std::make_unique<std::atomic<VoiceCore*>[]>(static_cast<std::size_t>(options.maxVoices));
         owned.reserve(static_cast<std::size_t>(options.maxVoices));
     }
 
@@ -76,8 +76,22 @@ struct Engine::Impl {
     }
 
     Options options;
-    std::vector<std::unique_ptr<VoiceImpl>> owned; // UI thread only
-    std::unique_ptr<std::atomic<VoiceImpl*>[]> voiceSlots;
+    // A voice of either kind in the next free slot; nullptr when all are taken.
+    template <typename Kind> Kind* add(const QString& name) {
+        const int count = voiceCount.load();
+        if (count >= options.maxVoices) {
+            return nullptr;
+        }
+        auto voice = std::make_unique<Kind>(name);
+        Kind* raw = voice.get();
+        owned.push_back(std::move(voice));
+        voiceSlots[count].store(raw, std::memory_order_relaxed);
+        voiceCount.store(count + 1, std::memory_order_release);
+        return raw;
+    }
+
+    std::vector<std::unique_ptr<VoiceCore>> owned; // UI thread only
+    std::unique_ptr<std::atomic<VoiceCore*>[]> voiceSlots;
     std::atomic<int> voiceCount{0};
     std::atomic<std::uint64_t> underruns{0};
     std::atomic<float> masterTap[2 * kSpectrumFrames] = {};
@@ -159,15 +173,11 @@ bool Engine::deviceOpen() const {
 }
 
 Voice* Engine::createVoice(const QString& name) {
-    const int count = impl_->voiceCount.load();
-    if (count >= impl_->options.maxVoices) {
-        return nullptr;
-    }
-    impl_->owned.push_back(std::make_unique<VoiceImpl>(name));
-    VoiceImpl* voice = impl_->owned.back().get();
-    impl_->voiceSlots[count].store(voice, std::memory_order_relaxed);
-    impl_->voiceCount.store(count + 1, std::memory_order_release);
-    return voice;
+    return impl_->add<VoiceImpl>(name);
+}
+
+StreamVoice* Engine::createStreamVoice(const QString& name) {
+    return impl_->add<StreamVoiceImpl>(name);
 }
 
 void Engine::render(std::span<float> out) {
@@ -179,7 +189,8 @@ void Engine::render(std::span<float> out) {
     const int count = impl_->voiceCount.load();
     for (int done = 0; done < frames;) {
         const int n = std::min(impl_->options.periodFrames, frames - done);
-        // Offline only: wait for the decoders, so that a render is exact and repeatable.
+        // Offline only: wait for the decoders, so that a render is exact and repeatable (a stream
+        // voice has nothing to wait for: it mixes what is queued).
         for (int i = 0; i < count; ++i) {
             impl_->voiceSlots[i].load()->waitReady(n);
         }

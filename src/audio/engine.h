@@ -72,6 +72,48 @@ public:
     virtual void spectrumTap(std::span<float, kSpectrumFrames> out) const = 0;
 };
 
+// A voice that a producer thread of the caller's feeds with raw samples (the CD's reader): 44100 Hz,
+// signed 16-bit, interleaved stereo. It shares the file voices' ring and mixing; it has no file,
+// no length and no end. A new stream voice is Paused at position 0.
+//
+// Producer side: pushPcm() and clearQueued() come from one thread at a time (the producer, or
+// another thread while the producer is known to be idle, as the CD's UI thread after it stopped
+// the reader). Neither ever blocks.
+//
+// An empty ring mixes silence: it is not counted as an underrun and does not move the position,
+// on the device as in render(), because only the producer knows whether more is coming. render()
+// does not wait for a stream voice; it mixes what is queued when it runs.
+class StreamVoice {
+public:
+    virtual ~StreamVoice() = default;
+
+    // Producer: queues up to interleavedStereo.size() samples (whole frames only) in the voice's
+    // ring; returns how many samples it took. Takes nothing while a clear is still on its way.
+    virtual std::size_t pushPcm(std::span<const std::int16_t> interleavedStereo) = 0;
+    // Producer: drops everything queued so far (a stop, a seek); what is pushed afterwards plays
+    // from position 0. The audio thread skips to the cut point without a lock.
+    virtual void clearQueued() = 0;
+    // Any thread: frames pushed since the last clear that have not been mixed yet.
+    virtual std::size_t queuedFrames() const = 0;
+
+    virtual void play() = 0;
+    virtual void pause() = 0; // holds what is queued and the position
+    // Stopped, position 0, and what had been pushed by then is dropped (by the audio thread, at
+    // its next period); what the producer pushes afterwards plays on the next play().
+    virtual void stop() = 0;
+    virtual VoiceState state() const = 0; // Paused, Playing or Stopped; never Empty or Ended
+
+    virtual void setVolume(float gain) = 0; // 0..1, linear
+    virtual float volume() const = 0;
+    virtual void setPan(float pan) = 0; // -1 full left, 0 centre, +1 full right
+    virtual float pan() const = 0;
+
+    // Frames mixed since the last clear (or stop), in seconds and in frames.
+    virtual double position() const = 0;
+    virtual std::int64_t positionFrames() const = 0;
+    virtual void spectrumTap(std::span<float, kSpectrumFrames> out) const = 0;
+};
+
 struct CaptureDeviceInfo {
     QString name;
     bool monitorOfOutput = false; // captures what the speakers play
@@ -118,9 +160,13 @@ public:
     // A new voice, owned by the engine and valid until the engine ends. Returns nullptr when all
     // voice slots are taken.
     Voice* createVoice(const QString& name);
+    // A new stream voice, from the same slots and on the same terms as createVoice().
+    StreamVoice* createStreamVoice(const QString& name);
 
     // Mixes `frames` frames of every voice into out (interleaved stereo float, out.size() =
     // 2 * frames) on the calling thread, exactly as the device callback does. Only without a device.
+    // It waits for file voices' decoders, so a render is exact and repeatable; stream voices give
+    // what their producers have queued by then (see StreamVoice).
     void render(std::span<float> out);
 
     // The last kSpectrumFrames frames of the master mix, interleaved stereo, oldest first.
@@ -129,7 +175,7 @@ public:
     // start(); the callback must not lock, allocate or touch files.
     void setMasterListener(std::function<void(std::span<const float>)> listener);
 
-    // Periods in which a playing voice had fewer decoded frames ready than the period needed.
+    // Periods in which a playing file voice had fewer decoded frames ready than the period needed.
     std::uint64_t underruns() const;
 
     // Capture devices, and opening one. Returns nullptr, with the reason in error, when it fails.

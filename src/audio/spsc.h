@@ -45,6 +45,8 @@ public:
     // Consumer side.
     std::uint64_t readIndex() const { return read_.load(std::memory_order_relaxed); }
     std::uint64_t publishedWriteIndex() const { return write_.load(std::memory_order_acquire); }
+    // Any thread: how far the consumer has read.
+    std::uint64_t consumedIndex() const { return read_.load(std::memory_order_acquire); }
     std::size_t available() const {
         return static_cast<std::size_t>(write_.load(std::memory_order_acquire) -
                                         read_.load(std::memory_order_relaxed));

@@ -1,4 +1,5 @@
-// A voice's three sides: the UI's commands, the worker's decoding loop, and the audio thread's mix.
+// A voice's sides: the UI's commands, the producers (a file voice's decoding loop, a stream voice's
+// pushes), and the audio thread's mix that every voice shares.
 #include "audio/voice.h"
 
 #include <algorithm>
@@ -15,7 +16,39 @@ constexpr auto kWorkerPoll = std::chrono::milliseconds(10);
 constexpr auto kOfflineGiveUp = std::chrono::seconds(20); // a stuck decoder must not hang a render
 } // namespace
 
-VoiceImpl::VoiceImpl(QString name) : name_(std::move(name)) {
+VoiceCore::VoiceCore(VoiceState initial, bool countsUnderruns)
+    : state_(static_cast<int>(initial)), countsUnderruns_(countsUnderruns) {}
+
+VoiceState VoiceCore::loadState() const {
+    return static_cast<VoiceState>(state_.load());
+}
+
+void VoiceCore::storeVolume(float gain) {
+    volume_.store(std::clamp(std::isfinite(gain) ? gain : 0.0f, 0.0f, 1.0f));
+}
+
+void VoiceCore::storePan(float pan) {
+    pan_.store(std::clamp(std::isfinite(pan) ? pan : 0.0f, -1.0f, 1.0f));
+}
+
+std::int64_t VoiceCore::heardPositionFrames() const {
+    if (appliedGen_.load(std::memory_order_acquire) != requestedGen_.load(std::memory_order_acquire)) {
+        return requestedFrame_.load();
+    }
+    if (dropApplied_.load(std::memory_order_acquire) != dropRequested_.load(std::memory_order_acquire)) {
+        return 0;
+    }
+    return positionFrames_.load();
+}
+
+void VoiceCore::copyTap(std::span<float, kSpectrumFrames> out) const {
+    const std::uint32_t start = tapPos_.load(std::memory_order_acquire);
+    for (std::size_t i = 0; i < kSpectrumFrames; ++i) {
+        out[i] = tap_[(start + i) % kSpectrumFrames].load(std::memory_order_relaxed);
+    }
+}
+
+VoiceImpl::VoiceImpl(QString name) : VoiceCore(VoiceState::Empty, true), name_(std::move(name)) {
     worker_ = std::thread([this] { workerLoop(); });
 }
 
@@ -101,17 +134,17 @@ void VoiceImpl::stop() {
 }
 
 VoiceState VoiceImpl::state() const {
-    return static_cast<VoiceState>(state_.load());
+    return loadState();
 }
 
 void VoiceImpl::setVolume(float gain) {
-    volume_.store(std::clamp(std::isfinite(gain) ? gain : 0.0f, 0.0f, 1.0f));
+    storeVolume(gain);
 }
 float VoiceImpl::volume() const {
     return volume_.load();
 }
 void VoiceImpl::setPan(float pan) {
-    pan_.store(std::clamp(std::isfinite(pan) ? pan : 0.0f, -1.0f, 1.0f));
+    storePan(pan);
 }
 float VoiceImpl::pan() const {
     return pan_.load();
@@ -162,10 +195,7 @@ double VoiceImpl::position() const {
 }
 
 std::int64_t VoiceImpl::positionFrames() const {
-    if (appliedGen_.load(std::memory_order_acquire) != requestedGen_.load(std::memory_order_acquire)) {
-        return requestedFrame_.load();
-    }
-    return positionFrames_.load();
+    return heardPositionFrames();
 }
 
 double VoiceImpl::duration() const {
@@ -176,10 +206,7 @@ std::int64_t VoiceImpl::durationFrames() const {
 }
 
 void VoiceImpl::spectrumTap(std::span<float, kSpectrumFrames> out) const {
-    const std::uint32_t start = tapPos_.load(std::memory_order_acquire);
-    for (std::size_t i = 0; i < kSpectrumFrames; ++i) {
-        out[i] = tap_[(start + i) % kSpectrumFrames].load(std::memory_order_relaxed);
-    }
+    copyTap(out);
 }
 
 bool VoiceImpl::commandPending(std::uint32_t seenSerial) const {
@@ -332,7 +359,7 @@ void VoiceImpl::kickWorker() {
 
 // Runs on the audio thread. It may not lock, allocate, log, touch files or wait: it reads the ring
 // and the marker queue, and writes atomics.
-void VoiceImpl::applyMarkers() {
+void VoiceCore::applyMarkers() {
     const std::uint32_t latest = flushGen_.load(std::memory_order_acquire);
     while (const Marker* m = markers_.front()) {
         if (m->kind == MarkerKind::Flush) {
@@ -361,8 +388,15 @@ void VoiceImpl::applyMarkers() {
     }
 }
 
-bool VoiceImpl::mix(float* out, int frames) {
+bool VoiceCore::mix(float* out, int frames) {
     applyMarkers();
+    const std::uint32_t drop = dropRequested_.load(std::memory_order_acquire);
+    if (drop != dropApplied_.load(std::memory_order_relaxed)) {
+        ring_.skipTo(dropTo_.load(std::memory_order_acquire));
+        pos_ = 0;
+        positionFrames_.store(0);
+        dropApplied_.store(drop, std::memory_order_release);
+    }
     if (state_.load(std::memory_order_relaxed) != static_cast<int>(VoiceState::Playing)) {
         return true;
     }
@@ -396,7 +430,7 @@ bool VoiceImpl::mix(float* out, int frames) {
             }
             // Not ready. It only counts once this position's data was asked for and is coming.
             const std::uint32_t req = requestedGen_.load(std::memory_order_acquire);
-            fed = !(req == curGen_ && flushGen_.load(std::memory_order_acquire) == req);
+            fed = !countsUnderruns_ || !(req == curGen_ && flushGen_.load(std::memory_order_acquire) == req);
             break;
         }
         float* o = out + 2 * done;

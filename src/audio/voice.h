@@ -1,8 +1,10 @@
-// One voice: a decoder on its own worker thread filling a lock-free ring, and the mixing side the
-// audio thread runs. The UI thread talks to the worker through a mutex-guarded command slot (the
-// audio thread never touches it) and to the audio thread through atomics.
+// The voices: a shared mixing core and the two producers that feed it. The core holds the lock-free
+// ring, the marker queue and the commands the audio thread reads as atomics; its mix() is the one
+// mixing path of every voice. A file voice's producer is a decoder on its own worker thread, which
+// the UI thread talks to through a mutex-guarded command slot (the audio thread never touches it).
+// A stream voice's producer is a thread of its caller's (the CD's reader) pushing raw samples.
 //
-// Seeking: the UI bumps a generation and the target; the worker seeks its decoder and pushes a
+// Seeking and clearing: the UI (or the stream's producer) bumps a generation; the producer pushes a
 // Flush marker naming the ring index where the new data starts; the audio thread skips to it.
 // Markers also carry where a loop restarts and where the stream ends.
 #pragma once
@@ -18,7 +20,80 @@
 
 namespace kelvane::audio {
 
-class VoiceImpl final : public Voice {
+// What every voice shares: the ring between its producer and the audio thread, the markers, the
+// commands as atomics, the spectrum tap, and the mix.
+class VoiceCore {
+public:
+    virtual ~VoiceCore() = default;
+    VoiceCore(const VoiceCore&) = delete;
+    VoiceCore& operator=(const VoiceCore&) = delete;
+
+    // Audio thread: adds `frames` frames of this voice into out. Returns false when a playing voice
+    // had fewer frames ready than asked (an underrun). Never locks, allocates, logs or blocks.
+    bool mix(float* out, int frames);
+
+    // Render thread of an engine without a device (never the device callback): waits until the
+    // producer has `frames` frames ready for the current position, or has reached the end.
+    virtual void waitReady(int frames) = 0;
+    // Render thread: wakes the producer when the ring has room, so offline rendering never polls.
+    virtual void kickWorker() = 0;
+
+protected:
+    enum class MarkerKind : std::uint8_t { Flush, Restart, End };
+    struct Marker {
+        std::uint64_t index; // ring write index the marker applies at
+        std::int64_t frame;  // position of the frame at index (Flush)
+        std::uint32_t gen;
+        MarkerKind kind;
+    };
+    static constexpr std::size_t kRingFrames = 16384;
+
+    // countsUnderruns false: an empty ring is silence, not a fault (a stream knows no end).
+    VoiceCore(VoiceState initial, bool countsUnderruns);
+
+    void applyMarkers();
+    VoiceState loadState() const;
+    void storeVolume(float gain);
+    void storePan(float pan);
+    std::int64_t heardPositionFrames() const;
+    void copyTap(std::span<float, kSpectrumFrames> out) const;
+
+    // UI -> audio and producer.
+    std::atomic<std::uint32_t> requestedGen_{0};
+    std::atomic<std::int64_t> requestedFrame_{0};
+    std::atomic<int> state_;
+    std::atomic<float> volume_{1.0f};
+    std::atomic<float> pan_{0.0f};
+    // UI -> audio: drop everything before dropTo_ (a stream's stop, which its producer may not hear
+    // of in time); the audio thread does it by moving its own read index.
+    std::atomic<std::uint64_t> dropTo_{0};
+    std::atomic<std::uint32_t> dropRequested_{0};
+
+    // Producer -> audio.
+    FrameRing<float> ring_{kRingFrames, 2};
+    SpscQueue<Marker, 64> markers_;
+    std::atomic<std::uint32_t> flushGen_{0};
+    std::atomic<std::uint64_t> lastFlushIndex_{0};
+    std::atomic<std::uint32_t> endGen_{0};
+
+    // Audio -> UI.
+    std::atomic<std::uint32_t> appliedGen_{0};
+    std::atomic<std::uint32_t> dropApplied_{0};
+    std::atomic<std::int64_t> positionFrames_{0};
+    std::atomic<float> tap_[kSpectrumFrames] = {};
+    std::atomic<std::uint32_t> tapPos_{0};
+
+    // Audio thread only.
+    std::uint32_t curGen_ = 0;
+    std::int64_t pos_ = 0;
+    bool endReached_ = false;
+
+private:
+    const bool countsUnderruns_;
+};
+
+// A file decoded on the voice's own worker thread.
+class VoiceImpl final : public Voice, public VoiceCore {
 public:
     explicit VoiceImpl(QString name);
     ~VoiceImpl() override;
@@ -48,25 +123,10 @@ public:
 
     void spectrumTap(std::span<float, kSpectrumFrames> out) const override;
 
-    // Audio thread: adds `frames` frames of this voice into out. Returns false when a playing voice
-    // had fewer frames ready than asked (an underrun). Never locks, allocates, logs or blocks.
-    bool mix(float* out, int frames);
-
-    // Render thread of an engine without a device (never the device callback): waits until the
-    // worker has `frames` frames ready for the current position, or has reached the end.
-    void waitReady(int frames);
-    // Render thread: wakes the worker when the ring has room, so offline rendering never polls.
-    void kickWorker();
+    void waitReady(int frames) override;
+    void kickWorker() override;
 
 private:
-    enum class MarkerKind : std::uint8_t { Flush, Restart, End };
-    struct Marker {
-        std::uint64_t index; // ring write index the marker applies at
-        std::int64_t frame;  // position of the frame at index (Flush)
-        std::uint32_t gen;
-        MarkerKind kind;
-    };
-    static constexpr std::size_t kRingFrames = 16384;
     static constexpr int kChunkFrames = 1024;
 
     void requestSeekFrames(std::int64_t frame);
@@ -74,7 +134,6 @@ private:
     void workerLoop();
     bool commandPending(std::uint32_t seenSerial) const;
     void notifyReady();
-    void applyMarkers();
 
     const QString name_;
 
@@ -88,38 +147,47 @@ private:
     bool hasDecoder_ = false; // the last open() succeeded
     std::atomic<std::uint32_t> commandSerial_{0};
 
-    // UI -> audio and worker.
-    std::atomic<std::uint32_t> requestedGen_{0};
-    std::atomic<std::int64_t> requestedFrame_{0};
-    std::atomic<int> state_{static_cast<int>(VoiceState::Empty)};
-    std::atomic<float> volume_{1.0f};
-    std::atomic<float> pan_{0.0f};
     std::atomic<bool> loop_{false};
-
-    // Worker -> audio.
-    FrameRing<float> ring_{kRingFrames, 2};
-    SpscQueue<Marker, 64> markers_;
-    std::atomic<std::uint32_t> flushGen_{0};
-    std::atomic<std::uint64_t> lastFlushIndex_{0};
-    std::atomic<std::uint32_t> endGen_{0};
-    std::atomic<std::int64_t> duration_{0};
-
-    // Audio -> UI.
-    std::atomic<std::uint32_t> appliedGen_{0};
-    std::atomic<std::int64_t> positionFrames_{0};
-    std::atomic<float> tap_[kSpectrumFrames] = {};
-    std::atomic<std::uint32_t> tapPos_{0};
-
-    // Audio thread only.
-    std::uint32_t curGen_ = 0;
-    std::int64_t pos_ = 0;
-    bool endReached_ = false;
+    std::atomic<std::int64_t> duration_{0}; // worker -> UI
 
     // Offline rendering: the worker signals each batch it wrote.
     std::mutex readyMutex_;
     std::condition_variable ready_;
 
     std::thread worker_;
+};
+
+// Raw samples pushed by a thread of the caller's. Nothing to wait for when rendering offline: what
+// is queued plays, an empty ring is silence.
+class StreamVoiceImpl final : public StreamVoice, public VoiceCore {
+public:
+    explicit StreamVoiceImpl(QString name);
+
+    std::size_t pushPcm(std::span<const std::int16_t> interleavedStereo) override;
+    void clearQueued() override;
+    std::size_t queuedFrames() const override;
+    QString name() const { return name_; }
+
+    void play() override;
+    void pause() override;
+    void stop() override;
+    VoiceState state() const override;
+    void setVolume(float gain) override;
+    float volume() const override;
+    void setPan(float pan) override;
+    float pan() const override;
+    double position() const override;
+    std::int64_t positionFrames() const override;
+    void spectrumTap(std::span<float, kSpectrumFrames> out) const override;
+
+    void waitReady(int) override {}
+    void kickWorker() override {}
+
+private:
+    bool pushPendingFlush();
+
+    const QString name_;
+    std::atomic<bool> clearPending_{false}; // producer side: a Flush marker still to push
 };
 
 } // namespace kelvane::audio

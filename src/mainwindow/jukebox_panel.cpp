@@ -356,28 +356,23 @@ void JukeboxPanel::Command33_Click() {
     Media().setEnabled(true);
 }
 
+// SHUFFLE and CONT are mirror images: each switches the other mode off, then its own on or off,
+// and a mode switched off hides its marker.
+void JukeboxPanel::ToggleMode(forms::Timer& mode, QWidget* marker, forms::Timer& other,
+                              QWidget* otherMarker) {
+    other.setEnabled(false);
+    hide(otherMarker);
+    const bool on = !mode.Enabled();
+    mode.setEnabled(on);
+    on ? show(marker) : hide(marker);
+}
+
 void JukeboxPanel::Command30_Click() {
-    Timer13.setEnabled(false);
-    hide(cont);
-    if (!Timer12.Enabled()) {
-        Timer12.setEnabled(true);
-        show(shuff);
-    } else {
-        Timer12.setEnabled(false);
-        hide(shuff);
-    }
+    ToggleMode(Timer12, shuff, Timer13, cont);
 }
 
 void JukeboxPanel::Command31_Click() {
-    Timer12.setEnabled(false);
-    hide(shuff);
-    if (!Timer13.Enabled()) {
-        Timer13.setEnabled(true);
-        show(cont);
-    } else {
-        Timer13.setEnabled(false);
-        hide(cont);
-    }
+    ToggleMode(Timer13, cont, Timer12, shuff);
 }
 
 void JukeboxPanel::Command11_Click() {

@@ -140,6 +140,7 @@ private:
     QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& rect,
                             void (JukeboxPanel::*handler)());
     QLabel* makeMarker(const char* name, const QString& letter, const QRect& rect);
+    void ToggleMode(forms::Timer& mode, QWidget* marker, forms::Timer& other, QWidget* otherMarker);
     void show(QWidget* w) const;
     void hide(QWidget* w) const;
     void closeCd() const;

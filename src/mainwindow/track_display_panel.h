@@ -26,8 +26,9 @@ class MediaPlayer;
 
 namespace kelvane::mainwindow {
 
-// The address Label13 shows once the pointer has been over the track slider.
-inline const QString kWebAddress = QStringLiteral("https://kelvane.org");
+// The address Label13 shows once the pointer has been over the track slider. The product has no
+// site of its own, so it names a reserved domain that can never point at somebody else's.
+inline const QString kWebAddress = QStringLiteral("https://kelvane.example/");
 
 class TrackDisplayPanel : public QObject {
     Q_OBJECT

@@ -1,7 +1,7 @@
 // What the mixing code does on the audio thread: this program replaces the global allocation
 // functions, and wraps the C library's mutex lock, file open and write, and counts every call made
 // while a thread is inside the mixing code. Playing, seeking, looping, ending, MIDI, taps and the
-// master listener all run while it counts.
+// master listener, and a stream voice fed, cleared, paused and stopped, all run while it counts.
 #include "audio/engine.h"
 #include "audio/realtime.h"
 #include "audio_test_helpers.h"
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <thread>
 
 #include <atomic>
 #include <cstdarg>
@@ -153,6 +154,12 @@ TEST(Realtime, TheMixingCodeNeverAllocatesLocksOrTouchesFiles) {
     std::vector<float> copy(2 * kPeriodFrames);
     engine.setMasterListener(
         [&](std::span<const float> period) { std::copy(period.begin(), period.end(), copy.begin()); });
+    StreamVoice* s = engine.createStreamVoice("s");
+    ASSERT_NE(s, nullptr);
+    const std::vector<std::int16_t> pcm(2 * 4000, 1234);
+    std::size_t pushed = s->pushPcm(pcm);
+    ASSERT_EQ(pushed, pcm.size());
+    s->play();
     a->setLoop(true);
     a->play();
     b->play();
@@ -176,7 +183,21 @@ TEST(Realtime, TheMixingCodeNeverAllocatesLocksOrTouchesFiles) {
     ASSERT_EQ(mixingLocks.exchange(0), 1);
     ASSERT_GE(mixingFileCalls.exchange(0), 1);
 
-    test::renderFrames(engine, kSampleRate / 2);
+    // The stream runs dry, is refilled from another thread, cleared, paused and stopped.
+    test::renderFrames(engine, kSampleRate / 4);
+    std::thread([&] { pushed = s->pushPcm(pcm); }).join();
+    EXPECT_EQ(pushed, pcm.size());
+    test::renderFrames(engine, kPeriodFrames);
+    s->clearQueued();
+    s->pushPcm(pcm);
+    test::renderFrames(engine, kPeriodFrames);
+    s->pause();
+    test::renderFrames(engine, kPeriodFrames);
+    s->play();
+    s->stop();
+    test::renderFrames(engine, kSampleRate / 4 - 3 * kPeriodFrames);
+    s->play();
+    s->pushPcm(pcm);
     b->seek(0.25);
     c->seek(1.5);
     a->setVolume(0.3f);

@@ -11,6 +11,7 @@
 #include <cdio/paranoia/cdda.h>
 #include <cdio/paranoia/paranoia.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace kelvane::cdaudio {
@@ -18,6 +19,7 @@ namespace kelvane::cdaudio {
 namespace {
 
 constexpr int kSamplesPerSector = CDIO_CD_FRAMESIZE_RAW / 2;
+constexpr std::size_t kFramesPerSector = CDIO_CD_FRAMESIZE_RAW / 4;
 
 // Error numbers, after the multimedia interface's own where one fits.
 constexpr int kErrNone = 0;
@@ -52,7 +54,7 @@ int CdDevice::setCommand(const QString& command) {
         if (!isOpen() || tracks_.empty()) {
             result = kErrNotReady;
         } else {
-            stopReader();
+            pauseReader();
             setMode(ModePaused);
             result = kErrNone;
         }
@@ -194,6 +196,8 @@ int CdDevice::play() {
     }
     stopRequested_.store(false, std::memory_order_release);
     readerDone_.store(false, std::memory_order_release);
+    readerReachedEnd_.store(false, std::memory_order_release);
+    readFrom_ = from;
     setMode(ModePlaying);
     reader_ = std::thread(&CdDevice::readLoop, this, openSource_, from, end);
     return kErrNone;
@@ -228,6 +232,20 @@ void CdDevice::stopReader() {
     readerDone_.store(true, std::memory_order_release);
     if (sink_)
         sink_->reset();
+}
+
+void CdDevice::pauseReader() {
+    if (reader_.joinable()) {
+        stopRequested_.store(true, std::memory_order_release);
+        reader_.join();
+        if (sink_ && !readerReachedEnd_.load(std::memory_order_acquire)) {
+            // Whole sectors, rounded up: a pause may repeat a few milliseconds, never skip any.
+            const std::size_t unheard = sink_->queuedFrames();
+            const auto back = static_cast<std::int32_t>((unheard + kFramesPerSector - 1) / kFramesPerSector);
+            positionLsn_.store(std::max(readFrom_, position() - back), std::memory_order_release);
+        }
+    }
+    stopReader();
 }
 
 bool CdDevice::waitForReader(int timeoutMs) {
@@ -336,6 +354,7 @@ void CdDevice::readLoop(QByteArray source, std::int32_t from, std::int32_t end) 
                 break;
             }
         }
+        readerReachedEnd_.store(true, std::memory_order_release);
         mode_.store(ModeStopped, std::memory_order_release);
         QMetaObject::invokeMethod(
             this, [this] { emit statusUpdate(); }, Qt::QueuedConnection);

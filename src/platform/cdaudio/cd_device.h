@@ -31,6 +31,9 @@ public:
     // Called on the UI thread while no reader runs: drop whatever is queued (stop, pause, a track
     // step), so that the next play starts clean.
     virtual void reset() = 0;
+    // Any thread: frames taken but not heard yet. Pause backs the disc up by that much, so that
+    // Play goes on where the listener left off rather than where the reader had got to.
+    virtual std::size_t queuedFrames() const { return 0; }
 };
 
 // The device's modes, as the panels read them.
@@ -94,6 +97,7 @@ private:
     void close();
     int play();
     void stopReader();
+    void pauseReader();
     int step(int delta);
     int trackIndexAt(std::int32_t lsn) const;
     void setMode(int mode);
@@ -110,6 +114,8 @@ private:
     std::atomic<std::int32_t> positionLsn_{0};
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> readerDone_{true};
+    std::atomic<bool> readerReachedEnd_{false};
+    std::int32_t readFrom_ = 0; // where the running reader started
     std::thread reader_;
 };
 
