@@ -16,11 +16,13 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace kelvane::mainwindow {
@@ -222,15 +224,19 @@ void Form1::Load() {
     }
     setWindowState(windowState() | Qt::WindowMaximized);
 
-    // 6. The jukebox player at full volume (with step 9 below, by the jukebox).
+    // 6. The jukebox player at full volume.
+    if (media_)
+        media_->settings.setVolume(100);
     // 7. PENDING(search): Combo3 selects its first entry, "mp3".
 
     // 8. The jump's speed count.
     time_->ResetJumpSpeed();
 
     // 9. The jukebox player enabled; the slideshow's picture list shown.
+    if (media_)
+        media_->setEnabled(true);
     if (jukebox_)
-        jukebox_->LoadBeforeCdAudio();
+        jukebox_->slideshow().f->show();
 
     // 10. When the mixer probe fails, start-up ends after its message.
     if (!OpenCdAudio())
@@ -239,17 +245,32 @@ void Form1::Load() {
     // 11. The VU meter starts recording its input.
     frame9_->Meter->StartVU();
 
-    // 12 to 14, and the jukebox's part of 16 and 17: the playlist frame, the button row, the volume
-    // buttons, the song folder, the track display, the picture strip and the playlist shown; the
-    // track position and the title marquee on; the slideshow picture fitted.
+    // 12. The playlist frame, the button row and the volume buttons.
+    frame2_->show();
+    frame3_->show();
+    if (jukebox_) {
+        jukebox_->Command35->show();
+        jukebox_->Command17->show();
+        // 13. The song folder.
+        jukebox_->ShowSongFolder();
+    }
+    // 14. The track display, the picture strip and the playlist.
+    picture10_->show();
+    picture14_->show();
     if (jukebox_)
-        jukebox_->LoadAfterCdAudio();
+        jukebox_->Playlist->show();
 
     // 15. The clock rows' displays; the speedometer stays hidden until a destination is keyed in.
     time_->ShowDisplays();
-    // 16. The clock rows' timers.
+    // 16. The clock rows' timers, then the track position and the title marquee.
     time_->StartClock();
-    // 17. The destination fields cleared.
+    if (jukebox_) {
+        jukebox_->trackDisplay().Timer11.setEnabled(true);
+        jukebox_->trackDisplay().Timer16.setEnabled(true);
+    }
+    // 17. The slideshow picture fitted; the destination fields cleared.
+    if (jukebox_)
+        jukebox_->slideshow().FitImage4();
     time_->ClearDestination();
 }
 
@@ -308,11 +329,20 @@ void Form1::Unload() {
 
     // 4. The playlist: "Registry.dat", then section "list1". A failure ends the writing.
     const QStringList entries = jukebox_ ? jukebox_->entries() : QStringList();
-    registryPath_ = WriteRegistryDat(entries, services_.programFolder, services_.dataFolder);
-    if (registryPath_.isEmpty())
+    // The program is ending: stderr is the one place left to say that the playlist was not kept.
+    QString error;
+    registryPath_ = WriteRegistryDat(entries, services_.programFolder, services_.dataFolder, &error);
+    if (registryPath_.isEmpty()) {
+        std::fprintf(stderr, "kelvane: cannot write Registry.dat: %s\n",
+                     QFile::encodeName(error).constData());
+        std::fflush(stderr);
         return;
-    if (services_.settings)
-        WriteList1(entries, *services_.settings, QCoreApplication::applicationName());
+    }
+    if (services_.settings &&
+        !WriteList1(entries, *services_.settings, QCoreApplication::applicationName())) {
+        std::fprintf(stderr, "kelvane: cannot write the playlist to the settings section list1\n");
+        std::fflush(stderr);
+    }
 }
 
 void Form1::ShowMaximized() {

@@ -1,6 +1,6 @@
 // The program's icon in the notification area. It is made once, with the program's own picture,
 // and shown again on each request rather than added a second time. Where the desktop has no
-// notification area, a request does nothing.
+// notification area, the first request says so on stderr and the others do nothing.
 #pragma once
 
 #include <QIcon>
@@ -20,6 +20,7 @@ private:
     QObject* owner_;
     QIcon icon_;
     QSystemTrayIcon* tray_ = nullptr;
+    bool unavailableReported_ = false;
 };
 
 } // namespace kelvane::mainwindow

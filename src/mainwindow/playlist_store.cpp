@@ -11,28 +11,38 @@ namespace kelvane::mainwindow {
 
 namespace {
 
-bool WriteIn(const QString& folder, const QStringList& entries, QString* written) {
-    if (folder.isEmpty() || !QDir(folder).exists())
+bool WriteIn(const QString& folder, const QStringList& entries, QString* written, QString* error) {
+    if (folder.isEmpty()) {
+        *error = QStringLiteral("no folder");
         return false;
+    }
+    if (!QDir(folder).exists()) {
+        *error = QStringLiteral("%1: the folder does not exist").arg(folder);
+        return false;
+    }
     const QString path = QDir(folder).filePath(QStringLiteral("Registry.dat"));
-    QString error;
-    if (!savePlainList(path, entries, &error))
+    QString reason;
+    if (!savePlainList(path, entries, &reason)) {
+        *error = QStringLiteral("%1: %2").arg(path, reason);
         return false;
+    }
     *written = path;
     return true;
 }
 
 } // namespace
 
-QString WriteRegistryDat(const QStringList& entries, const QString& programFolder,
-                         const QString& dataFolder) {
-    QString written;
-    if (WriteIn(programFolder, entries, &written))
+QString WriteRegistryDat(const QStringList& entries, const QString& programFolder, const QString& dataFolder,
+                         QString* error) {
+    QString written, inProgram, inData;
+    if (WriteIn(programFolder, entries, &written, &inProgram))
         return written;
     if (!dataFolder.isEmpty())
         QDir().mkpath(dataFolder);
-    if (WriteIn(dataFolder, entries, &written))
+    if (WriteIn(dataFolder, entries, &written, &inData))
         return written;
+    if (error)
+        *error = QStringLiteral("%1; %2").arg(inProgram, inData);
     return {};
 }
 

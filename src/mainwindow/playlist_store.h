@@ -13,8 +13,10 @@ namespace kelvane::mainwindow {
 
 // Writes "Registry.dat" in the program's folder, replacing the old file only once the new one is
 // complete. Where the program's folder cannot be written, the file goes to the data folder
-// instead. Returns the path written, or "" when neither could be written.
-QString WriteRegistryDat(const QStringList& entries, const QString& programFolder, const QString& dataFolder);
+// instead. Returns the path written, or "" when neither could be written (then error, when given,
+// names both places and why each failed).
+QString WriteRegistryDat(const QStringList& entries, const QString& programFolder, const QString& dataFolder,
+                         QString* error = nullptr);
 
 // Stores each entry under "song<position>" in section "list1"; false at the first failure. Keys of
 // an earlier, longer playlist stay.

@@ -28,7 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace kelvane::mainwindow {
@@ -36,6 +38,35 @@ namespace {
 
 using forms::kDesignHeight;
 using forms::kDesignWidth;
+
+// Captures what the window writes to stderr (file descriptor 2) into a real file.
+class StderrCapture {
+public:
+    explicit StderrCapture(const QString& path) : path_(path) {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        FILE* f = std::fopen(QFile::encodeName(path).constData(), "w");
+        dup2(fileno(f), 2);
+        std::fclose(f);
+    }
+    ~StderrCapture() { finish(); }
+    QString finish() {
+        if (saved_ < 0)
+            return said_;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        saved_ = -1;
+        QFile f(path_);
+        if (f.open(QIODevice::ReadOnly))
+            said_ = QString::fromLocal8Bit(f.readAll());
+        return said_;
+    }
+
+private:
+    QString path_, said_;
+    int saved_ = -1;
+};
 
 class Form1Test : public ::testing::Test {
 protected:
@@ -338,9 +369,14 @@ TEST_F(Form1Test, PanelsReachEachOtherThroughTheWindow) {
 
 TEST_F(Form1Test, MixerMessageAndTrayIconAppearOnceOverRepeatedRuns) {
     auto form = makeForm(false);
+    StderrCapture capture(dir.path() + "/stderr.txt");
     form->Load();
     form->OpenCdAudio();
     form->OpenCdAudio();
+    // Without a notification area the user is told once, however often the icon is asked for.
+    const QString said = capture.finish();
+    const QString noTray = "kelvane: the desktop has no notification area; the program's icon is not shown\n";
+    EXPECT_EQ(said.count(noTray), QSystemTrayIcon::isSystemTrayAvailable() ? 0 : 1) << said.toStdString();
     EXPECT_EQ(probes, 3); // every run probes again
     EXPECT_EQ(boxes.shownTexts(), QStringList{"Mixer can not open."});
     const auto icons = form->findChildren<QSystemTrayIcon*>();
@@ -455,7 +491,14 @@ TEST_F(Form1Test, WhenNoFolderCanBeWrittenTheSettingsAreNotWrittenAndTheProgramS
     form = std::make_unique<Form1>(std::move(s));
     form->Load();
     setPlaylist(*form, {"/x.mp3"});
+    StderrCapture capture(dir.path() + "/stderr.txt");
     form->Command4_Click();
+    // The playlist is not kept: the user is told where it was to go and why.
+    const QString said = capture.finish();
+    EXPECT_TRUE(said.startsWith("kelvane: cannot write Registry.dat: ")) << said.toStdString();
+    EXPECT_TRUE(said.contains(dir.path() + "/blocker/program")) << said.toStdString();
+    EXPECT_TRUE(said.contains(dir.path() + "/blocker/userdata")) << said.toStdString();
+    EXPECT_EQ(said.count('\n'), 1) << said.toStdString();
     EXPECT_TRUE(form->registryPath().isEmpty());
     EXPECT_FALSE(QSettings(iniPath(), QSettings::IniFormat).contains("list1/song0"));
     EXPECT_EQ(ends, 1);

@@ -118,6 +118,54 @@ TEST_F(MediaPlayerTest, StatesAndPositionsThroughASong) {
     EXPECT_EQ(rms(render(0.1), 0), 0.0);
 }
 
+// The same path through the jukebox's states on each kind of file the player is given, one player
+// taking one file after another as the jukebox does.
+TEST_F(MediaPlayerTest, StatesAndPositionsOnEachKindOfFile) {
+    const fx::Tone tone{.seconds = 2.0, .frequency = 440, .amplitude = 0.3};
+    ASSERT_TRUE(fx::writeSineWav(file("song.wav"), tone));
+    ASSERT_TRUE(fx::encodeMp3(file("cbr.mp3"), tone, fx::Mp3Mode::Cbr128));
+    ASSERT_TRUE(fx::encodeMp3(file("vbr.mp3"), {.seconds = 2.0, .frequency = 440, .noiseFrom = 1.0},
+                              fx::Mp3Mode::VbrWithoutXing));
+    ASSERT_TRUE(fx::encodeWma(file("song.wma"), tone));
+    ASSERT_TRUE(fx::writeMidi(file("two.mid")));
+    ASSERT_TRUE(fx::writeTruncated(file("cbr.mp3"), file("half.mp3"), 0.5));
+    struct Case {
+        const char* name;
+        double duration;  // what currentMedia.duration settles on
+        double tolerance; // encoders pad the last frame
+    };
+    const Case cases[] = {{"song.wav", 2.0, 0.0}, {"cbr.mp3", 2.0, 0.06}, {"vbr.mp3", 2.0, 0.06},
+                          {"song.wma", 2.0, 0.1}, {"two.mid", 2.0, 0.0},  {"half.mp3", 1.0, 0.06}};
+    MediaPlayer player(engine, "Media");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player.setURL(file(c.name));
+        ASSERT_EQ(player.playState(), 3);
+        EXPECT_EQ(player.controls.currentPosition(), 0.0);
+        render(0.5);
+        EXPECT_NEAR(player.currentMedia.duration(), c.duration, c.tolerance);
+        EXPECT_NEAR(player.controls.currentPosition(), 0.5, 0.001);
+
+        player.controls.pause();
+        EXPECT_EQ(player.playState(), 2);
+        render(0.25);
+        EXPECT_NEAR(player.controls.currentPosition(), 0.5, 0.001);
+        player.controls.setCurrentPosition(0.75); // moved while paused: held there
+        EXPECT_EQ(player.playState(), 2);
+        EXPECT_NEAR(player.controls.currentPosition(), 0.75, 0.001);
+
+        player.controls.play();
+        EXPECT_EQ(player.playState(), 3);
+        render(c.duration + 0.5);
+        EXPECT_EQ(player.playState(), 1); // played to its end
+        EXPECT_NEAR(player.controls.currentPosition(), player.currentMedia.duration(), 0.001);
+
+        player.controls.stop();
+        EXPECT_EQ(player.playState(), 1);
+        EXPECT_EQ(player.controls.currentPosition(), 0.0);
+    }
+}
+
 TEST_F(MediaPlayerTest, PositionWrittenRightAfterURLIsHonoured) {
     ASSERT_TRUE(fx::writeSineWav(file("song.wav"), {.seconds = 3.0}));
     MediaPlayer player(engine, "Media");
