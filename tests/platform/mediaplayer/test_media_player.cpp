@@ -3,6 +3,7 @@
 #include "platform/mediaplayer/media_player.h"
 #include "support/audio_fixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -240,9 +241,10 @@ TEST_F(MediaPlayerTest, FilesThatCannotPlayEndAtOnceWithOneLineOnStderr) {
     ASSERT_TRUE(fx::writeCorruptWav(file("corrupt.wav")));
     ASSERT_TRUE(fx::writeNotAudio(file("notes.wma")));
     ASSERT_TRUE(fx::writeNotAudio(file("notes.mid")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.mp3")); // a playlist entry may name a folder
     MediaPlayer player(engine, "Media");
     for (const QString name :
-         {"missing.mp3", "empty.mp3", "cut.wav", "corrupt.wav", "notes.wma", "notes.mid"}) {
+         {"missing.mp3", "empty.mp3", "cut.wav", "corrupt.wav", "notes.wma", "notes.mid", "folder.mp3"}) {
         const QString path = file(name);
         StderrCapture capture(file("stderr.txt"));
         player.setURL(path);
