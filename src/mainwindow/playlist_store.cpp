@@ -47,12 +47,13 @@ QString WriteRegistryDat(const QStringList& entries, const QString& programFolde
 }
 
 bool WriteList1(const QStringList& entries, const forms::SettingsStore& settings, const QString& appName) {
-    for (int i = 0; i < entries.size(); ++i) {
-        if (!settings.SaveSetting(appName, QStringLiteral("list1"), QStringLiteral("song%1").arg(i),
-                                  entries[i]))
-            return false;
-    }
-    return true;
+    // One write for the whole list: a store flushed per entry takes seconds at exit for a few
+    // thousand songs.
+    QList<QPair<QString, QString>> values;
+    values.reserve(entries.size());
+    for (int i = 0; i < entries.size(); ++i)
+        values.append({QStringLiteral("song%1").arg(i), entries[i]});
+    return settings.SaveSettings(appName, QStringLiteral("list1"), values);
 }
 
 } // namespace kelvane::mainwindow

@@ -18,8 +18,8 @@ namespace kelvane::mainwindow {
 QString WriteRegistryDat(const QStringList& entries, const QString& programFolder, const QString& dataFolder,
                          QString* error = nullptr);
 
-// Stores each entry under "song<position>" in section "list1"; false at the first failure. Keys of
-// an earlier, longer playlist stay.
+// Stores each entry under "song<position>" in section "list1", all in one write; false, with nothing
+// written, when the store cannot be written. Keys of an earlier, longer playlist stay.
 bool WriteList1(const QStringList& entries, const forms::SettingsStore& settings, const QString& appName);
 
 } // namespace kelvane::mainwindow

@@ -39,6 +39,23 @@ bool SettingsStore::SaveSetting(const QString& appName, const QString& section, 
     return settings->status() == QSettings::NoError;
 }
 
+bool SettingsStore::SaveSettings(const QString& appName, const QString& section,
+                                 const QList<QPair<QString, QString>>& values) const {
+    if (!validName(appName) || !validName(section))
+        return false;
+    for (const auto& [key, value] : values) {
+        if (!validName(key))
+            return false;
+    }
+    auto settings = open(folder_, appName);
+    settings->beginGroup(section);
+    for (const auto& [key, value] : values)
+        settings->setValue(key, value);
+    settings->endGroup();
+    settings->sync();
+    return settings->status() == QSettings::NoError;
+}
+
 QString SettingsStore::GetSetting(const QString& appName, const QString& section, const QString& key,
                                   const QString& defaultValue) const {
     if (!validName(appName) || !validName(section) || !validName(key))

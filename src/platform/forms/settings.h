@@ -3,6 +3,8 @@
 // point a store at a folder of their own.
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace kelvane::forms {
@@ -16,6 +18,11 @@ public:
     // file cannot be written.
     bool SaveSetting(const QString& appName, const QString& section, const QString& key,
                      const QString& value) const;
+    // Writes every key and value of one section and flushes them to disk once: a long list is written
+    // in one pass rather than the whole file again per key. False, with nothing written, when a name
+    // is empty or the file cannot be written.
+    bool SaveSettings(const QString& appName, const QString& section,
+                      const QList<QPair<QString, QString>>& values) const;
     // The stored value, or defaultValue when there is none.
     QString GetSetting(const QString& appName, const QString& section, const QString& key,
                        const QString& defaultValue = {}) const;
