@@ -744,3 +744,37 @@ TEST(MorphDisplay, ResizingRebuildsTheBackgroundTheCellsAreErasedTo) {
     EXPECT_EQ(img.pixel(a), img.pixel(MainLeft(19) - 3, 5));
     EXPECT_NE(img.pixel(a), kBack);
 }
+
+TEST(MorphDisplay, RepaintedHexagonalCellsDoNotCutTheirCommas) {
+    // Hexagonal cells 18 x 32 at 6 + 24 i are erased over their whole column, and a comma placed
+    // after cell i reaches back into it. A new value must show the commas whole at once, exactly as
+    // the same value set a second time does.
+    struct Case {
+        const char* value;
+        int decimalSeparator;
+        int commaAfter;
+    };
+    for (const Case c : {Case{"1234567", 1, 13}, Case{"1.5", 0, 18}}) {
+        auto d = Shown(Bag({{"SegmentStyle", 0},
+                            {"SegmentWidth", 4},
+                            {"SegmentHeight", 12},
+                            {"InterSegmentGap", 1},
+                            {"ShowThousandsSeparator", true},
+                            {"DecimalSeparator", c.decimalSeparator}}),
+                       QSize(557, 42));
+        d->SetValue(c.value);
+        const QImage first = d->surfaceImage().copy();
+        d->SetValue(c.value);
+        EXPECT_EQ(d->surfaceImage(), first) << c.value;
+        QPolygon stroke; // the comma: H \ 2, YOffset - W, ... at (left + 18 - 4, 5 + 32 - 4 - 1)
+        stroke << QPoint(6, 1) << QPoint(10, 1) << QPoint(4, 13) << QPoint(0, 13);
+        const int left = 6 + 24 * c.commaAfter;
+        const QRegion inColumn =
+            PolygonRegion(stroke).translated(left + 14, 32).intersected(QRect(left, 1, 18, 40));
+        ASSERT_FALSE(inColumn.isEmpty());
+        for (const QRect& r : inColumn)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    EXPECT_EQ(first.pixel(x, y), kLit) << c.value << " at " << x << "," << y;
+    }
+}
