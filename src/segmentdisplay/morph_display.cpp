@@ -6,6 +6,8 @@
 // buffer restore exactly what they cover.
 #include "segmentdisplay/morph_display.h"
 
+#include "platform/forms/twips.h"
+
 #include "segmentdisplay/regions.h"
 #include "segmentdisplay/value_text.h"
 
@@ -21,12 +23,6 @@
 namespace kelvane::segmentdisplay {
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
-
-int TwipsToPixels(int twips) {
-    return static_cast<int>(std::nearbyint(static_cast<double>(twips) / kTwipsPerPixel));
-}
 
 // A 0x00BBGGRR value as a screen pixel.
 QRgb ToPixel(std::uint32_t c) {
@@ -970,7 +966,7 @@ void MorphDisplay::ApplyPreset(int theme) {
     p_.xOffset = 5;
     p_.yOffset = 5;
     p_.yOffsetExp = 5;
-    const int wide = TwipsToPixels(t.twipsWide), high = TwipsToPixels(t.twipsHigh);
+    const int wide = forms::TwipsToPixels(t.twipsWide), high = forms::TwipsToPixels(t.twipsHigh);
     resize(wide, height());
     resize(wide, high);
 }
