@@ -29,6 +29,7 @@ Program::Program() {
     services.decks = &decks_;
     services.engineLink = &engineLink_;
     services.meterCapture.driver = &waveIn_;
+    services.meterCapture.reports = &meterReports_;
     services.cd = &cd_;
     services.cdDrives = [] {
         return cdaudio::ListCdDrives();

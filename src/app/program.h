@@ -4,6 +4,7 @@
 #pragma once
 
 #include "audio/engine.h"
+#include "capture/warning_box.h"
 #include "decks/deck_engine.h"
 #include "mainwindow/form1.h"
 #include "mainwindow/services.h"
@@ -35,6 +36,7 @@ private:
     cdaudio::EngineSink cdSink_{engine_}; // the CD sounds through a stream voice of the engine
     cdaudio::CdDevice cd_{&cdSink_};
     forms::QtMessageBoxes messageBoxes_;
+    capture::SyslogAndBoxes meterReports_{messageBoxes_}; // the meter recorder's routing errors
     mainwindow::QtProcessLauncher launcher_;
     forms::SettingsStore settings_;
     std::unique_ptr<mainwindow::Form1> form_;

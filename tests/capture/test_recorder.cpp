@@ -157,7 +157,13 @@ TEST_F(Recorder, BufferSettings) {
     EXPECT_TRUE(driver.log.calls.isEmpty());
 
     ASSERT_TRUE(rec->SetBufferSize(4097)); // odd: rounded up to whole samples
+    ASSERT_TRUE(rec->StartRecord(22050, 1));
+    EXPECT_EQ(driver.log.calls.filter("add").size(), 5);
+    // A new count between two recordings: the next start has that many, and its stop undoes them all.
     ASSERT_TRUE(rec->SetBufferCount(8));
+    EXPECT_TRUE(rec->StopRecord());
+    EXPECT_EQ(driver.log.calls.filter("unprepare").size(), 5);
+    driver.log.calls.clear();
     ASSERT_TRUE(rec->StartRecord(22050, 1));
     EXPECT_EQ(driver.log.calls.filter("add").size(), 8);
     driver.Return(7, 7, 4096);

@@ -344,6 +344,13 @@ TEST_F(Form1Test, PanelsReachEachOtherThroughTheWindow) {
     form->jukebox()->slideshow().Timer60_Timer();
     for (QPushButton* key : form->timePanel().letter)
         EXPECT_FALSE(key->isHidden()) << key->objectName().toStdString();
+    // The needle meter: style 1 with needle colour 128, 7680 x 1950 twips at 240, 240 in Frame9.
+    meters::Meter* meter = form->Frame9().Meter;
+    EXPECT_EQ(meter->parentWidget(), &form->Frame9());
+    EXPECT_EQ(meter->Style(), 1);
+    EXPECT_EQ(meter->NeedleColor(), 128u);
+    EXPECT_EQ(QSize(meter->WidthTwips(), meter->HeightTwips()), QSize(7680, 1950));
+    EXPECT_EQ(meter->geometry(), QRect(240 / 15, 240 / 15, 7680 / 15, 1950 / 15));
     // "DJ MIX" hides the jukebox title and starts the needle meter.
     form->Frame9().Meter->StopVU();
     ASSERT_FALSE(form->Frame9().Meter->Recorder().IsRecording());

@@ -14,7 +14,10 @@ namespace kelvane::wavein {
 
 class EngineWaveInDriver final : public WaveInDriver {
 public:
-    explicit EngineWaveInDriver(audio::Engine& engine) : engine_(engine) {}
+    // Asks the audio system to list the monitors of its outputs among the capture devices. Make the
+    // driver before the audio system first starts (before the engine opens its device): that is
+    // when the request is read.
+    explicit EngineWaveInDriver(audio::Engine& engine);
     int DeviceCount() override;
     QString DeviceName(int index) override;
     int Open(std::unique_ptr<WaveInDevice>* device, int index, const WaveFormat& format,
