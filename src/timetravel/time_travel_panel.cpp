@@ -469,8 +469,12 @@ void TimeTravelPanel::ShowColons(bool shown) {
 
 // ---- Clock rows ----
 
+QDateTime TimeTravelPanel::Now() const {
+    return services_.clock ? services_.clock() : QDateTime::currentDateTime();
+}
+
 void TimeTravelPanel::Timer1_Tick() {
-    const QDateTime now = services_.clock ? services_.clock() : QDateTime::currentDateTime();
+    const QDateTime now = Now();
     Text4 = QString::number(now.time().hour());
     Text5 = QString::number(now.time().minute());
     Text6 = QString::number(now.date().year());
@@ -500,6 +504,11 @@ void TimeTravelPanel::Timer3_Tick() {
 
 void TimeTravelPanel::Timer9_Tick() {
     ShowColons(true);
+    colonsLitAt_ = Now().toMSecsSinceEpoch();
+    // Timer10 was switched off because its ticks had come to fall on these: half a second from now
+    // it starts again, between them.
+    if (!Timer10.Enabled() && !ColonPhase.Enabled())
+        ColonPhase.setEnabled(true);
     if (Text13.size() > 4)
         Text13.clear();
     const QString entry = AlarmSetting->text();
@@ -511,6 +520,15 @@ void TimeTravelPanel::Timer9_Tick() {
 
 void TimeTravelPanel::Timer10_Tick() {
     ShowColons(false);
+    // A start-up slower than half a second, or the UI thread held for longer than a tick (a precise
+    // timer late by more than its interval counts again from when it fires), brings the two timers'
+    // ticks together, and the colons would no longer be seen going dark. Such a tick switches this
+    // timer off; the next Timer9 tick puts it half a second after itself again.
+    if (colonsLitAt_ < 0)
+        return;
+    const qint64 sinceLit = (Now().toMSecsSinceEpoch() - colonsLitAt_) % 1000;
+    if (sinceLit < 250 || sinceLit > 750)
+        Timer10.setEnabled(false);
 }
 
 // ---- Keypad, loading and the jump ----
