@@ -10,6 +10,7 @@
 #include "timetravel/destination.h"
 
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,11 @@
 
 static void InitTimeTravelResource() {
     Q_INIT_RESOURCE(timetravel);
+    // The month names need letters a seven-segment face cannot draw (M, N, V): the fourteen-segment
+    // face of the same family (OFL, as the other DSEG faces) is bundled for them.
+    static const bool registered = QFontDatabase::addApplicationFont(
+                                       QStringLiteral(":/kelvane/timetravel/DSEG14Classic-Italic.ttf")) >= 0;
+    (void)registered;
 }
 
 namespace kelvane::timetravel {
@@ -295,7 +301,8 @@ void TimeTravelPanel::BuildRows(QWidget* host, forms::LayoutScaler& scaler, cons
     const std::array<const char*, 3> colonFiles = {":/kelvane/timetravel/colon2.svg",
                                                    ":/kelvane/timetravel/colon3.svg",
                                                    ":/kelvane/timetravel/colon4.svg"};
-    QFont digital(QStringLiteral("DSEG7 Classic"));
+    QFont digital;
+    digital.setFamilies({QStringLiteral("DSEG14 Classic"), QStringLiteral("DSEG7 Classic")});
     digital.setItalic(true);
     for (std::size_t r = 0; r < kRows.size(); ++r) {
         const RowDesign& row = kRows.at(r);
