@@ -10,6 +10,7 @@
 #include "timetravel/destination.h"
 
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,11 @@
 
 static void InitTimeTravelResource() {
     Q_INIT_RESOURCE(timetravel);
+    // The month names need letters a seven-segment face cannot draw (M, N, V): the fourteen-segment
+    // face of the same family (OFL, as the other DSEG faces) is bundled for them.
+    static const bool registered = QFontDatabase::addApplicationFont(
+                                       QStringLiteral(":/kelvane/timetravel/DSEG14Classic-Italic.ttf")) >= 0;
+    (void)registered;
 }
 
 namespace kelvane::timetravel {
@@ -295,7 +301,8 @@ void TimeTravelPanel::BuildRows(QWidget* host, forms::LayoutScaler& scaler, cons
     const std::array<const char*, 3> colonFiles = {":/kelvane/timetravel/colon2.svg",
                                                    ":/kelvane/timetravel/colon3.svg",
                                                    ":/kelvane/timetravel/colon4.svg"};
-    QFont digital(QStringLiteral("DSEG7 Classic"));
+    QFont digital;
+    digital.setFamilies({QStringLiteral("DSEG14 Classic"), QStringLiteral("DSEG7 Classic")});
     digital.setItalic(true);
     for (std::size_t r = 0; r < kRows.size(); ++r) {
         const RowDesign& row = kRows.at(r);
@@ -469,8 +476,12 @@ void TimeTravelPanel::ShowColons(bool shown) {
 
 // ---- Clock rows ----
 
+QDateTime TimeTravelPanel::Now() const {
+    return services_.clock ? services_.clock() : QDateTime::currentDateTime();
+}
+
 void TimeTravelPanel::Timer1_Tick() {
-    const QDateTime now = services_.clock ? services_.clock() : QDateTime::currentDateTime();
+    const QDateTime now = Now();
     Text4 = QString::number(now.time().hour());
     Text5 = QString::number(now.time().minute());
     Text6 = QString::number(now.date().year());
@@ -500,6 +511,11 @@ void TimeTravelPanel::Timer3_Tick() {
 
 void TimeTravelPanel::Timer9_Tick() {
     ShowColons(true);
+    colonsLitAt_ = Now().toMSecsSinceEpoch();
+    // Timer10 was switched off because its ticks had come to fall on these: half a second from now
+    // it starts again, between them.
+    if (!Timer10.Enabled() && !ColonPhase.Enabled())
+        ColonPhase.setEnabled(true);
     if (Text13.size() > 4)
         Text13.clear();
     const QString entry = AlarmSetting->text();
@@ -511,6 +527,15 @@ void TimeTravelPanel::Timer9_Tick() {
 
 void TimeTravelPanel::Timer10_Tick() {
     ShowColons(false);
+    // A start-up slower than half a second, or the UI thread held for longer than a tick (a precise
+    // timer late by more than its interval counts again from when it fires), brings the two timers'
+    // ticks together, and the colons would no longer be seen going dark. Such a tick switches this
+    // timer off; the next Timer9 tick puts it half a second after itself again.
+    if (colonsLitAt_ < 0)
+        return;
+    const qint64 sinceLit = (Now().toMSecsSinceEpoch() - colonsLitAt_) % 1000;
+    if (sinceLit < 250 || sinceLit > 750)
+        Timer10.setEnabled(false);
 }
 
 // ---- Keypad, loading and the jump ----

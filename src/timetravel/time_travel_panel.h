@@ -129,7 +129,8 @@ public:
     void Timer6_Tick(); // fall
 
     forms::Timer Timer1, Timer2, Timer3, Timer9, Timer10, Timer7, Timer8, Timer4, Timer5, Timer6;
-    // Switches Timer10 on half a second after the panel starts, so that its ticks fall between
+    // Switches Timer10 on half a second after the panel starts (and again half a second after a
+    // Timer9 tick, when Timer10's ticks had drifted onto Timer9's), so that its ticks fall between
     // Timer9's and the colons are seen dark for half a second every two seconds.
     forms::Timer ColonPhase;
 
@@ -172,6 +173,7 @@ private:
     void BuildRows(QWidget* host, forms::LayoutScaler& scaler, const TimeTravelLayout& layout);
     void BuildKeypad(QWidget* host, forms::LayoutScaler& scaler, const TimeTravelLayout& layout);
     void BuildInert(QWidget* host, forms::LayoutScaler& scaler);
+    QDateTime Now() const;
     void PlaySound(const QString& fileName);
     void ShowColons(bool shown);
     static void Call(const std::function<void()>& hook) {
@@ -182,6 +184,7 @@ private:
     TimeTravelServices services_;
     std::array<segmentdisplay::MorphDisplay*, 13> displays_{};
     std::vector<QPointer<QWidget>> owned_;
+    qint64 colonsLitAt_ = -1; // clock time of the last Timer9 tick, ms since the epoch
 };
 
 } // namespace kelvane::timetravel

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using kelvane::timetravel::test::TimeMachine;
 
 namespace {
@@ -149,6 +151,32 @@ TEST(ClockRows, ColonsBlink) {
         EXPECT_FALSE(shown()) << cycle;
         m.advance(100);
         EXPECT_TRUE(shown()) << cycle;
+    }
+}
+
+TEST(ClockRows, ColonsFindTheirBlinkAgainAfterTheWindowWasHeld) {
+    // Held for five seconds, the two timers come due together and, counting again from there,
+    // would keep ticking together: the colons would be lit again at once, or dark for a whole second.
+    for (bool reversed : {false, true}) {
+        TimeMachine m;
+        m.startUp();
+        m.advance(3000);
+        m.stall(5000, reversed);
+        // After a few seconds, dark for half a second every two seconds again.
+        m.advance(4000);
+        std::vector<int> darkRuns;
+        int run = 0;
+        for (int step = 0; step < 60; ++step) {
+            m.advance(100);
+            const bool dark = m.panel->Picture2->isHidden();
+            if (dark)
+                run += 100;
+            else if (run > 0) {
+                darkRuns.push_back(run);
+                run = 0;
+            }
+        }
+        EXPECT_EQ(darkRuns, (std::vector<int>{500, 500, 500})) << reversed;
     }
 }
 

@@ -48,6 +48,10 @@ TEST(Render, TimeCircuitsAtScreenSizes) {
     m.panel->Command3_Click();
     m.advance(8000); // the speedometer at 40
 
+    // The month names are drawn in a face that has their letters (a seven-segment one has no M, N or V).
+    for (QLabel* label : {m.panel->Label1, m.panel->Label2, m.panel->Label3})
+        EXPECT_EQ(QFontInfo(label->font()).family(), QStringLiteral("DSEG14 Classic"));
+
     for (const QSize size : {QSize(1920, 1080), QSize(1366, 768)}) {
         m.host->resize(size);
         m.scaler.rescale();
@@ -72,9 +76,11 @@ TEST(Render, TimeCircuitsAtScreenSizes) {
         // The red button is red.
         EXPECT_GT(CountNear(image, scaled({44, 468, 30, 24}), QColor(0xff, 0x00, 0x00)), 300)
             << name.toStdString();
-        // The labels' text fits the labels: nothing of the month is cut at either side.
+        // Every month name fits the labels: nothing of it is cut at either side.
         for (QLabel* label : {m.panel->Label1, m.panel->Label2, m.panel->Label3})
-            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
-                << name.toStdString();
+            for (int month = 1; month <= 12; ++month)
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(kelvane::timetravel::MonthName(month)),
+                          label->width())
+                    << name.toStdString() << " " << month;
     }
 }

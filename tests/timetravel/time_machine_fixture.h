@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -111,6 +112,31 @@ struct TimeMachine {
                 t.wasActive = t.timer->isActive();
             }
         }
+    }
+
+    // The UI thread held for ms (a long search): the clock runs on and no tick comes. Then each timer
+    // that came due ticks once, in the order given (or the reverse), as precise timers do: one late
+    // by less than its interval keeps its beat, one later than that counts again from its tick.
+    void stall(int ms, bool reversed = false) {
+        clicked();
+        now = now.addMSecs(ms);
+        std::vector<Driven*> due;
+        for (auto& t : timers) {
+            if (!t.timer->isActive())
+                continue;
+            const int late = t.elapsed + ms - t.timer->Interval();
+            if (late < 0) {
+                t.elapsed += ms;
+                continue;
+            }
+            t.elapsed = late < t.timer->Interval() ? late : 0;
+            due.push_back(&t);
+        }
+        if (reversed)
+            std::reverse(due.begin(), due.end());
+        for (Driven* t : due)
+            t->timer->fire();
+        clicked();
     }
 
     // Timers switched on by a click count from the click.
