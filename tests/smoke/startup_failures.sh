@@ -117,15 +117,20 @@ run_case() {
         done
     fi
 
-    # Closing the box ends the program at once, before its main window shows.
-    xdotool windowfocus --sync "$box"
-    xdotool key Return
-    local status='' deadline=$((SECONDS + 10))
+    # Closing the box ends the program at once, before its main window shows. Without a window
+    # manager the focus can be slow to arrive on a loaded machine, so Return is pressed again each
+    # second until the box has gone.
+    local status='' deadline=$((SECONDS + 10)) next_press=0
     while [ -z "$status" ]; do
         main_window_shown && fail "the main window appeared after the box was closed"
         if ! kill -0 "$pid" 2>/dev/null; then
             wait "$pid" && status=0 || status=$?
             break
+        fi
+        if [ "$SECONDS" -ge "$next_press" ]; then
+            timeout 2 xdotool windowfocus --sync "$box" 2>/dev/null || true
+            xdotool key Return 2>/dev/null || true
+            next_press=$((SECONDS + 1))
         fi
         [ "$SECONDS" -lt "$deadline" ] || fail "the program did not end within 10 s of closing the box"
         sleep 0.05
