@@ -43,34 +43,6 @@ def mix(a, b, t):
     return tuple(x + (y - x) * t for x, y in zip(a, b))
 
 
-def brushed_metal(width, height, seed):
-    """Horizontal brush streaks: each row has its own grain, a dark groove runs along the middle."""
-    rnd = random.Random(seed)
-    rows = []
-    for y in range(height):
-        base = 118 + 40 * (1 - abs((y + 0.5) / height - 0.35) * 2)  # lit from above
-        row_grain = rnd.uniform(-10, 10)
-        row = []
-        streak = 0.0
-        for x in range(width):
-            streak = streak * 0.85 + rnd.uniform(-6, 6) * 0.15 * 4
-            v = base + row_grain + streak
-            row.append((v * 0.96, v * 0.98, v * 1.03))
-        rows.append(row)
-    # Bevelled edges and a central groove the thumb rides in.
-    for x in range(width):
-        rows[0][x] = mix(rows[0][x], (230, 232, 236), 0.6)
-        rows[-1][x] = mix(rows[-1][x], (20, 20, 24), 0.7)
-    mid = height // 2
-    for x in range(2, width - 2):
-        rows[mid - 1][x] = mix(rows[mid - 1][x], (18, 18, 22), 0.75)
-        rows[mid][x] = mix(rows[mid][x], (70, 70, 78), 0.5)
-    for y in range(height):
-        rows[y][0] = mix(rows[y][0], (230, 232, 236), 0.5)
-        rows[y][-1] = mix(rows[y][-1], (20, 20, 24), 0.6)
-    return rows
-
-
 def glow_fill(width, height, seed):
     """A glowing bar: white-hot core, orange body, deep red rim; faint energy pulses along it.
     The control shows its top eight rows, so the glow is centred there."""
@@ -152,11 +124,9 @@ def main():
     amber, green, red = (255, 176, 30), (60, 255, 90), (255, 40, 30)
     pictures = {
         "timeslider_progress.png": (288, 10, glow_fill(288, 10, 1)),
-        "timeslider_track.png": (163, 8, brushed_metal(163, 8, 2)),
         "timeslider_bar.png": (29, 8, thumb(29, 8, amber, False, 3)),
         "timeslider_bar_over.png": (29, 8, thumb(29, 8, green, False, 3)),
         "timeslider_bar_down.png": (29, 8, thumb(29, 8, red, True, 3)),
-        "balance_track.png": (81, 8, brushed_metal(81, 8, 4)),
         "balance_bar.png": (13, 8, thumb(13, 8, amber, False, 5)),
         "balance_bar_over.png": (13, 8, thumb(13, 8, green, False, 5)),
         "balance_bar_down.png": (13, 8, thumb(13, 8, red, True, 5)),

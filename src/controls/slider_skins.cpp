@@ -36,12 +36,4 @@ forms::PropertyBag Slider1Properties() {
     return bag;
 }
 
-QImage TimeSliderTrackPicture() {
-    return picture("timeslider_track.png");
-}
-
-QImage Slider1TrackPicture() {
-    return picture("balance_track.png");
-}
-
 } // namespace kelvane::controls

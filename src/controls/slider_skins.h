@@ -15,9 +15,4 @@ forms::PropertyBag TimeSliderProperties();
 // Balance: thumbs 13x8, black back colour, Value 50, horizontal.
 forms::PropertyBag Slider1Properties();
 
-// Brushed-metal track pictures matching the two bars (163x8 and 81x8), for a host that wants a
-// lit track instead of the plain black one; the stored bags above do not carry them.
-QImage TimeSliderTrackPicture();
-QImage Slider1TrackPicture();
-
 } // namespace kelvane::controls

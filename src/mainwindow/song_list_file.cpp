@@ -1,3 +1,4 @@
+// Writing and reading song lists and the plain playlist dump; the format is described in the header.
 #include "mainwindow/song_list_file.h"
 
 #include <QFile>

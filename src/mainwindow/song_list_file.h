@@ -1,7 +1,7 @@
 // The jukebox's song-list files (".Klvn") and the plain playlist dump written at exit.
 //
 // A song list holds one quoted full path per line, CR LF after each, nothing else. Reading splits
-// the text into fields the way the original loader always has: blanks before a field are skipped,
+// the text into fields the way the loader always has: blanks before a field are skipped,
 // a quoted field runs to its closing quote (a comma inside stays), an unquoted field runs to the
 // next comma or line end with trailing blanks dropped. A double quote inside a path is written
 // doubled and read back whole; a path holding a line break cannot be written.

@@ -6,6 +6,8 @@
 // buffer restore exactly what they cover.
 #include "segmentdisplay/morph_display.h"
 
+#include "platform/forms/twips.h"
+
 #include "segmentdisplay/regions.h"
 #include "segmentdisplay/value_text.h"
 
@@ -21,12 +23,6 @@
 namespace kelvane::segmentdisplay {
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
-
-int TwipsToPixels(int twips) {
-    return static_cast<int>(std::nearbyint(static_cast<double>(twips) / kTwipsPerPixel));
-}
 
 // A 0x00BBGGRR value as a screen pixel.
 QRgb ToPixel(std::uint32_t c) {
@@ -641,14 +637,19 @@ void MorphDisplay::DrawMainValue(const QString& mantissa, bool forced) {
     UpdateDecimalPoint(t);
     UpdateColon(t);
     t = (QString(n, QLatin1Char(' ')) + t).right(n);
+    bool repainted = false;
     if (p_.segmentStyle >= 0 && p_.segmentStyle <= 2) {
         for (int i = 0; i < n; ++i) {
-            if (forced || i >= lastMainText_.size() || lastMainText_.at(i) != t.at(i))
+            if (forced || i >= lastMainText_.size() || lastMainText_.at(i) != t.at(i)) {
                 DrawDigit(p_.segmentStyle, t.at(i), segmentRegions_, digitLeft_[static_cast<std::size_t>(i)],
                           Px(p_.yOffset), Px(p_.segmentHeight), Px(p_.segmentWidth), Px(p_.interSegmentGap),
                           cellWidth_, cellHeight_);
+                repainted = true;
+            }
         }
     }
+    if (repainted)
+        RepaintMarksOverCells();
     update();
     lastMainText_ = t;
 }
@@ -693,26 +694,53 @@ void MorphDisplay::MarkThousandsSeparators(const QString& t) {
     }
 }
 
+bool MorphDisplay::ThousandsSeparatorPlace(int i, int& x, int& y) const {
+    const int w = Px(p_.segmentWidth);
+    const int left = digitLeft_[static_cast<std::size_t>(i)];
+    if (p_.thousandsSeparator == 1) {
+        x = left + cellWidth_ + Px(p_.interDigitGap) / 2 - w / 2;
+        y = Px(p_.yOffset) + cellHeight_ - w + (p_.segmentStyle == 2 ? 0 : 1);
+        return true;
+    }
+    if (p_.thousandsSeparator == 0) {
+        x = left + cellWidth_ - w;
+        y = Px(p_.yOffset) + cellHeight_ - w - 1;
+        return true;
+    }
+    return false; // no shape of that number: nothing to place
+}
+
 void MorphDisplay::DrawThousandsSeparators() {
     const int w = Px(p_.segmentWidth);
     for (int i = 0; i < p_.numDigits && i < static_cast<int>(thousandsMarks_.size()); ++i) {
         int x = 0, y = 0;
-        const int left = digitLeft_[static_cast<std::size_t>(i)];
-        if (p_.thousandsSeparator == 1) {
-            x = left + cellWidth_ + Px(p_.interDigitGap) / 2 - w / 2;
-            y = Px(p_.yOffset) + cellHeight_ - w + (p_.segmentStyle == 2 ? 0 : 1);
-        } else if (p_.thousandsSeparator == 0) {
-            x = left + cellWidth_ - w;
-            y = Px(p_.yOffset) + cellHeight_ - w - 1;
-        } else {
-            continue; // no shape of that number: nothing to place
-        }
+        if (!ThousandsSeparatorPlace(i, x, y))
+            continue;
         if (thousandsMarks_[static_cast<std::size_t>(i)])
             PaintSegment(segmentRegions_, 9, x, y, '1');
         else if (p_.thousandsSeparator == 1)
             RestoreRect(x, y, w, w);
         else
             RestoreInside(segmentRegions_[9].translated(x, y));
+    }
+}
+
+// The separators, point and colon are placed before the cells are painted, and a comma reaches
+// into its cell (a hexagonal cell is erased over its whole column): a repainted cell would cut
+// them until the next value. Painting the lit ones again shows them as an unchanged cell does.
+void MorphDisplay::RepaintMarksOverCells() {
+    if (p_.showThousandsSeparator) {
+        for (int i = 0; i < p_.numDigits && i < static_cast<int>(thousandsMarks_.size()); ++i) {
+            int x = 0, y = 0;
+            if (thousandsMarks_[static_cast<std::size_t>(i)] && ThousandsSeparatorPlace(i, x, y))
+                PaintSegment(segmentRegions_, 9, x, y, '1');
+        }
+    }
+    if (pointLeft_ >= 0)
+        PaintSegment(segmentRegions_, 8, pointLeft_, pointTop_, '1');
+    if (colonLeft_ >= 0) {
+        PaintShape(colonDot_, 8, colonLeft_, colonTop_, '1');
+        PaintShape(colonDot_, 8, colonLeft2_, colonTop2_, '1');
     }
 }
 
@@ -938,7 +966,7 @@ void MorphDisplay::ApplyPreset(int theme) {
     p_.xOffset = 5;
     p_.yOffset = 5;
     p_.yOffsetExp = 5;
-    const int wide = TwipsToPixels(t.twipsWide), high = TwipsToPixels(t.twipsHigh);
+    const int wide = forms::TwipsToPixels(t.twipsWide), high = forms::TwipsToPixels(t.twipsHigh);
     resize(wide, height());
     resize(wide, high);
 }

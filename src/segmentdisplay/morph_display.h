@@ -259,6 +259,10 @@ private:
     void DrawExponentValue(const QString& exponent, bool forced);
     void MarkThousandsSeparators(const QString& t);
     void DrawThousandsSeparators();
+    // Where the thousands separator after main cell i goes; false for a shape number without one.
+    bool ThousandsSeparatorPlace(int i, int& x, int& y) const;
+    // Paints the lit separators, point and colon again, over cells repainted after them.
+    void RepaintMarksOverCells();
     void UpdateDecimalPoint(QString& t);
     void UpdateColon(QString& t);
     bool MainFieldValid() const { return p_.numDigits >= 1 && p_.numDigits <= kMaxDigits; }

@@ -216,6 +216,33 @@ TEST_F(JukeboxTest, ShuffleOnAOneEntryListReplaysIt) {
     }
 }
 
+TEST_F(JukeboxTest, ShufflePicksAnyEntryTheEndedOneIncluded) {
+    const QStringList songs = {song("a.wav", 0.1), song("b.wav", 0.1), song("c.wav", 0.1)};
+    addSongs(songs);
+    onlyMode(panel->Command30);
+    doubleClick(0);
+    std::set<int> picked;
+    int repeats = 0;
+    // 60 picks among three: every entry comes up and a pick repeats the song that just ended, all
+    // but certainly (a miss is about one in ten billion).
+    for (int round = 0; round < 60; ++round) {
+        const int before = panel->Playlist->ListIndex();
+        render(0.2);
+        ASSERT_EQ(media.playState(), 1);
+        panel->Timer12.fire();
+        const int at = panel->Playlist->ListIndex();
+        ASSERT_GE(at, 0);
+        ASSERT_LT(at, songs.size());
+        EXPECT_EQ(media.URL(), songs[at]);
+        EXPECT_EQ(panel->SongTitle, songs[at]);
+        EXPECT_EQ(media.playState(), 3);
+        picked.insert(at);
+        repeats += at == before;
+    }
+    EXPECT_EQ(picked, (std::set<int>{0, 1, 2}));
+    EXPECT_GT(repeats, 0);
+}
+
 TEST_F(JukeboxTest, ShuffleOnAnEmptyListStaysSilent) {
     const QString a = song("a.wav", 1);
     addSongs({a});

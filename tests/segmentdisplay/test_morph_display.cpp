@@ -689,3 +689,92 @@ TEST(MorphDisplay, ErasingACommaBelowItsCellKeepsTheBorder) {
     for (int x = 0; x < 557; ++x)
         ASSERT_EQ(d->surfaceImage().pixel(x, 41), kBorder) << x;
 }
+
+TEST(MorphDisplay, GradientStyleDotTakesTheDotGradientAndMarksAreFlat) {
+    // Seg3DColor 0 to &HC0C0C0, middle-out, W 3: the dot is the unscaled 2 x 2 corner of the
+    // horizontal segment image, whose rows from the top are C0, 80 (ramp 0, 40, 80, C0 in the
+    // order 0, 80, C0, 40 from the bottom). The thousands mark is filled flat with the lit colour.
+    auto d =
+        Shown(Bag({{"SegmentFillStyle", 2}, {"ShowThousandsSeparator", true}, {"ThousandsSeparator", 1}}));
+    d->SetValue("1234.5");
+    const QImage& img = d->surfaceImage();
+    const int point = MainLeft(18) + 13, mark = MainLeft(15) + 13;
+    for (int x = 0; x < 2; ++x) {
+        EXPECT_EQ(img.pixel(point + x, 23), qRgb(0xC0, 0xC0, 0xC0)) << x;
+        EXPECT_EQ(img.pixel(point + x, 24), qRgb(0x80, 0x80, 0x80)) << x;
+        EXPECT_EQ(img.pixel(mark + x, 23), kLit) << x;
+        EXPECT_EQ(img.pixel(mark + x, 24), kLit) << x;
+    }
+    // No burn-in in this style: the blank cells stay background.
+    EXPECT_EQ(Main(img, 0), ".......");
+}
+
+TEST(MorphDisplay, BorderWidthRepaintsButKeepsTheCellsUntilTheNextRebuild) {
+    auto d = Shown();
+    d->SetValue("8");
+    d->SetBorderWidth(3);
+    const QImage& img = d->surfaceImage();
+    EXPECT_EQ(img.pixel(2, 2), kBorder);
+    EXPECT_EQ(img.pixel(400, 28), kBorder);
+    EXPECT_EQ(img.pixel(3, 3), kBack);
+    EXPECT_EQ(Main(img, 19), "1111111");
+    EXPECT_EQ(Main(img, 0), "0000000");
+    // Any rebuild lays the cells out again, two pixels further right.
+    d->SetXOffset(5);
+    EXPECT_EQ(Segments(img, MainLeft(19) + 2, 5), "1111111");
+    EXPECT_EQ(Segments(img, MainLeft(0) + 2, 5), "0000000");
+}
+
+TEST(MorphDisplay, ResizingRebuildsTheBackgroundTheCellsAreErasedTo) {
+    // A vertical middle-out gradient: the colour depends on the row and on the control's height.
+    auto d = Shown(
+        Bag({{"BackColor1", 0x000040}, {"BackColor2", 0x0000C0}, {"Value", "8"}, {"ShowBurnIn", false}}));
+    const QImage& img = d->surfaceImage();
+    const QPoint gap(MainLeft(19) - 3, 10), inside(MainLeft(19) + 5, 10);
+    const QRgb before = img.pixel(gap);
+    EXPECT_EQ(img.pixel(inside), before);
+    d->resize(403, 61);
+    ASSERT_EQ(img.size(), QSize(403, 61));
+    ASSERT_NE(img.pixel(gap), before);
+    EXPECT_EQ(img.pixel(inside), img.pixel(gap));
+    // Segment a goes out: it is erased from the back buffer made at the new size.
+    const QPoint a(MainLeft(19) + 5, 5);
+    EXPECT_EQ(img.pixel(a), kLit);
+    d->SetValue("1");
+    EXPECT_EQ(img.pixel(a), img.pixel(MainLeft(19) - 3, 5));
+    EXPECT_NE(img.pixel(a), kBack);
+}
+
+TEST(MorphDisplay, RepaintedHexagonalCellsDoNotCutTheirCommas) {
+    // Hexagonal cells 18 x 32 at 6 + 24 i are erased over their whole column, and a comma placed
+    // after cell i reaches back into it. A new value must show the commas whole at once, exactly as
+    // the same value set a second time does.
+    struct Case {
+        const char* value;
+        int decimalSeparator;
+        int commaAfter;
+    };
+    for (const Case c : {Case{"1234567", 1, 13}, Case{"1.5", 0, 18}}) {
+        auto d = Shown(Bag({{"SegmentStyle", 0},
+                            {"SegmentWidth", 4},
+                            {"SegmentHeight", 12},
+                            {"InterSegmentGap", 1},
+                            {"ShowThousandsSeparator", true},
+                            {"DecimalSeparator", c.decimalSeparator}}),
+                       QSize(557, 42));
+        d->SetValue(c.value);
+        const QImage first = d->surfaceImage().copy();
+        d->SetValue(c.value);
+        EXPECT_EQ(d->surfaceImage(), first) << c.value;
+        QPolygon stroke; // the comma: H \ 2, YOffset - W, ... at (left + 18 - 4, 5 + 32 - 4 - 1)
+        stroke << QPoint(6, 1) << QPoint(10, 1) << QPoint(4, 13) << QPoint(0, 13);
+        const int left = 6 + 24 * c.commaAfter;
+        const QRegion inColumn =
+            PolygonRegion(stroke).translated(left + 14, 32).intersected(QRect(left, 1, 18, 40));
+        ASSERT_FALSE(inColumn.isEmpty());
+        for (const QRect& r : inColumn)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    EXPECT_EQ(first.pixel(x, y), kLit) << c.value << " at " << x << "," << y;
+    }
+}
