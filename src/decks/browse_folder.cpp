@@ -11,15 +11,20 @@ QString BrowseFolder(QWidget* owner, const QString& title) {
                                              QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
 }
 
-QString Mp3NameFilters() {
-    // Qt's own dialog already matches without regard to case; the spellings are listed for any dialog
-    // that does not.
-    return QStringLiteral("MP3 files (*.mp3 *.MP3 *.Mp3 *.mP3);;All files (*)");
+void ConfigureOpenDialog(QFileDialog& dialog) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    // No filter of its own: the dialog's default lists every file.
 }
 
 QString OpenOneFile(QWidget* owner) {
-    return QFileDialog::getOpenFileName(owner, QString(), QString(), Mp3NameFilters(), nullptr,
-                                        QFileDialog::DontUseNativeDialog);
+    QFileDialog dialog(owner);
+    ConfigureOpenDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
 }
 
 } // namespace kelvane::decks

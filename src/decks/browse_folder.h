@@ -1,11 +1,13 @@
 // The two dialogs of the deck panel: the open-file dialog DOpen of the "Add file" buttons and the
-// folder picker BrowseFolder of the "Add Dir" buttons. Both are Qt's own dialogs, not the desktop's:
-// some native dialogs match name filters case-sensitively, and deck files are often named *.MP3.
-// The panel reaches them through DeckDialogs so that a test can answer them.
+// folder picker BrowseFolder of the "Add Dir" buttons. Both are Qt's own dialogs, not the desktop's,
+// so they look and behave the same on every desktop. DOpen keeps its default settings: no file-type
+// filter (a deck plays any file the engine decodes) and no title of its own. The panel reaches them
+// through DeckDialogs so that a test can answer them.
 #pragma once
 
 #include <QString>
 
+class QFileDialog;
 class QWidget;
 
 namespace kelvane::decks {
@@ -14,10 +16,10 @@ namespace kelvane::decks {
 // folder's path, or "" when the user cancels.
 QString BrowseFolder(QWidget* owner, const QString& title);
 
-// The name filters DOpen offers: mp3 files in every spelling of the extension first, then all files.
-QString Mp3NameFilters();
+// Sets DOpen up for opening one existing file: every file listed, the dialog's own default title.
+void ConfigureOpenDialog(QFileDialog& dialog);
 
-// DOpen for one file, no title of its own. Returns the chosen path, or "" when cancelled.
+// DOpen for one file. Returns the chosen path, or "" when cancelled.
 QString OpenOneFile(QWidget* owner);
 
 class DeckDialogs {

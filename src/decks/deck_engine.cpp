@@ -147,6 +147,10 @@ std::int32_t DeckEngine::DeckLength(std::int16_t deck) {
     return rounded(c.ChannelBytes2Seconds(h, c.StreamGetLength(h)));
 }
 
+bool DeckEngine::DeckLengthPending(std::int16_t deck) {
+    return ready_ && library_->calls().StreamGetLength(Decks[deck].Handle) == 0;
+}
+
 std::int32_t DeckEngine::DeckMinutes(std::int16_t deck) {
     return DeckPosition(deck) / 60;
 }

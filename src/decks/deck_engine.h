@@ -60,6 +60,10 @@ public:
     // Whole seconds, rounded half to even; -1 when the library cannot tell.
     std::int32_t DeckPosition(std::int16_t deck);
     std::int32_t DeckLength(std::int16_t deck);
+    // True while the library reports no length at all (0 bytes) for the deck's stream: its exact
+    // length is still being counted. A stream shorter than half a second has its bytes, and so a
+    // known length of 0 whole seconds.
+    bool DeckLengthPending(std::int16_t deck);
     std::int32_t DeckMinutes(std::int16_t deck);
     std::int32_t DeckSeconds(std::int16_t deck); // 0 to 59; 0 when the position cannot be read
     void SeekDeckPercent(std::int16_t deck, std::int16_t percent);

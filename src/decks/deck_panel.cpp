@@ -329,8 +329,9 @@ void DeckPanel::Timer150_Tick() {
             len = l;
         // A stream's exact length is counted off the UI thread after its load and reads 0 until
         // then: a track that only seems to be at its end is neither handed over nor stopped. (A
-        // read that fails, a deck without a stream, still counts as length 0 and is stopped.)
-        const bool lengthPending = l == 0;
+        // read that fails, a deck without a stream, and a track shorter than half a second still
+        // count as length 0 and are stopped.)
+        const bool lengthPending = l == 0 && engine.DeckLengthPending(deck);
 
         LTiempo(d)->setText(DeckTimeText(engine.DeckMinutes(deck), engine.DeckSeconds(deck)));
 

@@ -4,6 +4,7 @@
 #include "panel_fixture.h"
 
 #include <QFile>
+#include <QFileDialog>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,6 +136,17 @@ TEST_F(DeckPanelTest, ATrackWhoseLengthIsNotKnownYetIsNeitherHandedOverNorStoppe
     panel_->Timer150().fire();
     EXPECT_EQ(nextSong_, QList<int>{1});
     EXPECT_EQ(record(1).State, 2);
+}
+
+TEST_F(DeckPanelTest, ATrackShorterThanHalfASecondIsHandedOverAndStoppedAtOnce) {
+    panel_->CAutoDJ()->setChecked(true);
+    playSong(1, QStringLiteral("Band - Blip.mp3"), 0.3);
+    panel_->Timer150().fire();
+    EXPECT_EQ(panel_->LTiempo(1)->text(), QLatin1String("00:00"));
+    EXPECT_EQ(panel_->SPos(1)->value(), 0);
+    EXPECT_EQ(nextSong_, QList<int>{1});
+    EXPECT_EQ(record(1).State, 2);
+    EXPECT_FALSE(panel_->AutoDjStarted);
 }
 
 TEST_F(DeckPanelTest, OneAutoDjHandOverAtATimeForBothDecks) {
@@ -297,6 +309,23 @@ TEST_F(DeckPanelTest, AddFileListsTheTagOrTheFileNameTrimmingOnlySpaces) {
     ASSERT_EQ(panel_->List1(1)->topLevelItemCount(), 2);
     EXPECT_EQ(panel_->List1(1)->topLevelItem(1)->text(0), QLatin1String("Tab\tTitle"));
     EXPECT_EQ(panel_->List1(1)->topLevelItem(1)->text(1), QLatin1String("Artist"));
+}
+
+TEST(DeckOpenDialog, OpensOneExistingFileOfAnyTypeUnderTheDialogsOwnTitle) {
+    QFileDialog dialog;
+    decks::ConfigureOpenDialog(dialog);
+    EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(dialog.windowTitle(), QFileDialog().windowTitle());
+    // Whatever filter the dialog starts with must list every file a deck can play, and more.
+    const QString filter = dialog.selectedNameFilter();
+    const qsizetype open = filter.indexOf(QLatin1Char('(')), close = filter.lastIndexOf(QLatin1Char(')'));
+    const QStringList patterns = open >= 0 && close > open
+                                     ? filter.mid(open + 1, close - open - 1).split(QLatin1Char(' '))
+                                     : QStringList{QStringLiteral("*")};
+    for (const char* name : {"Band - Song.mp3", "Band - Song.MP3", "take.wav", "mix.ogg", "notes"})
+        EXPECT_TRUE(QDir::match(patterns, QLatin1String(name))) << name << " under " << filter.toStdString();
 }
 
 TEST_F(DeckPanelTest, DoubleClickPlaysTheSelectedItemAndDjMixShowsTheConsole) {
