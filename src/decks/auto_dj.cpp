@@ -1,4 +1,4 @@
-// Auto DJ: the push button, the hand-over and its once-per-track flag. See auto_dj.h.
+// Auto DJ: the push button, the hand-over to the other deck. See auto_dj.h.
 #include "decks/auto_dj.h"
 
 #include "decks/cross_fader.h"
@@ -44,17 +44,6 @@ void AutoDj::NextSong(int ChanFinalizado) {
     // Only an index inside the list plays (a deck that loaded nothing has 0, so item 1 follows).
     if (next >= 1 && next <= count)
         lists_->PlayFile(other, static_cast<int>(next));
-}
-
-bool AutoDj::ReadoutsStep(int deck, int pos, int len) {
-    if (!isOn() || started_)
-        return false;
-    if (static_cast<long long>(pos) + 10 < len)
-        return false;
-    // Set before the hand-over so that nothing going wrong inside it can leave the flag clear.
-    started_ = true;
-    NextSong(deck);
-    return true;
 }
 
 } // namespace kelvane::decks

@@ -1,5 +1,5 @@
-// Auto DJ: NextSong's choice of the next track and fade, the once-per-hand-over flag, and the two
-// decks' volumes through a whole hand-over.
+// Auto DJ: NextSong's choice of the next track and fade, and the two decks' volumes through a whole
+// hand-over. When the readouts timer calls NextSong is the deck panel's and is tested there.
 #include "decks/auto_dj.h"
 #include "decks/cross_fader.h"
 #include "mixing_fakes.h"
@@ -57,38 +57,6 @@ TEST(AutoDj, NextSongFadesAndPlaysTheOtherDecksNextItem) {
     }
 }
 
-TEST(AutoDj, HandsOverOncePerTrackEnd) {
-    CrossFader fader;
-    FakeLists lists;
-    lists.count[1] = lists.count[2] = 4;
-    AutoDj dj(&fader, &lists, nullptr);
-
-    // Off: nothing, however near the end.
-    EXPECT_FALSE(dj.ReadoutsStep(1, 95, 100));
-    dj.CAutoDJ()->setChecked(true);
-
-    EXPECT_FALSE(dj.ReadoutsStep(1, 89, 100));
-    EXPECT_TRUE(dj.ReadoutsStep(1, 90, 100));
-    EXPECT_TRUE(dj.AutoDjStarted());
-    EXPECT_EQ(lists.played, (std::vector<std::pair<int, int>>{{2, 1}}));
-
-    // Neither deck hands over again until a deck is stopped at its end.
-    EXPECT_FALSE(dj.ReadoutsStep(1, 95, 100));
-    EXPECT_FALSE(dj.ReadoutsStep(2, 5, 10));
-    dj.DeckStoppedAtEnd();
-    EXPECT_FALSE(dj.AutoDjStarted());
-    EXPECT_TRUE(dj.ReadoutsStep(2, 0, 10)) << "a track of 10 s or less hands over at once";
-    EXPECT_EQ(lists.played.back(), std::make_pair(1, 1));
-    EXPECT_EQ(fader.FadeDirection(), -1);
-
-    // A position the deck could not read (negative) near a length of 0 still counts as the end.
-    dj.DeckStoppedAtEnd();
-    EXPECT_TRUE(dj.ReadoutsStep(1, -1, 0));
-    // No overflow on an extreme position.
-    dj.DeckStoppedAtEnd();
-    EXPECT_TRUE(dj.ReadoutsStep(1, std::numeric_limits<int>::max(), 100));
-}
-
 TEST(AutoDj, BothDecksVolumesThroughAHandOver) {
     FakeVolumes decks;
     CrossFader fader(&decks);
@@ -96,10 +64,10 @@ TEST(AutoDj, BothDecksVolumesThroughAHandOver) {
     lists.fader = &fader;
     lists.count[2] = 2;
     AutoDj dj(&fader, &lists, nullptr);
-    dj.CAutoDJ()->setChecked(true);
 
     // Deck 1 ten seconds before its end: deck 2 loads at the fader's volume (centre: full).
-    ASSERT_TRUE(dj.ReadoutsStep(1, 170, 180));
+    dj.NextSong(1);
+    ASSERT_EQ(lists.played, (std::vector<std::pair<int, int>>{{2, 1}}));
     EXPECT_EQ(decks.volume[1], 100);
     EXPECT_EQ(decks.volume[2], 100);
     // Eight seconds later (80 steps) deck 1 is stopped two seconds before its end, at volume 20.
@@ -108,14 +76,13 @@ TEST(AutoDj, BothDecksVolumesThroughAHandOver) {
     EXPECT_EQ(fader.value(), 80);
     EXPECT_EQ(decks.volume[1], 20);
     EXPECT_EQ(decks.volume[2], 100);
-    dj.DeckStoppedAtEnd();
     for (int tick = 0; tick < 30; ++tick)
         fader.TimeDJ().fire();
     EXPECT_EQ(fader.value(), 100);
     EXPECT_EQ(decks.volume[1], 0);
 
     // Deck 2's end: deck 1 has nothing in its list; the fade to deck 1 still runs.
-    ASSERT_TRUE(dj.ReadoutsStep(2, 200, 205));
+    dj.NextSong(2);
     EXPECT_EQ(lists.played.size(), 1u);
     for (int tick = 0; tick < 200; ++tick)
         fader.TimeDJ().fire();

@@ -149,6 +149,29 @@ TEST_F(DeckPanelTest, ATrackShorterThanHalfASecondIsHandedOverAndStoppedAtOnce) 
     EXPECT_FALSE(panel_->AutoDjStarted);
 }
 
+TEST_F(DeckPanelTest, WithAutoDjOffATrackEndHandsNothingOver) {
+    fakes::FakeVoice& voice = playSong(1, QStringLiteral("Band - Song.mp3"), 100.0);
+    voice.seek(95);
+    panel_->Timer150().fire();
+    EXPECT_EQ(record(1).State, 1);
+    voice.seek(99);
+    panel_->Timer150().fire();
+    EXPECT_EQ(record(1).State, 2);
+    EXPECT_TRUE(nextSong_.isEmpty());
+    EXPECT_FALSE(panel_->AutoDjStarted);
+}
+
+TEST_F(DeckPanelTest, AutoDjTakesADeckWhosePositionCannotBeReadAsAtItsEnd) {
+    panel_->CAutoDJ()->setChecked(true);
+    // Deck 2 has no stream but is marked playing: its position and length reads fail.
+    engine_.ResumeDeck(2);
+    ASSERT_EQ(engine_.DeckPosition(2), -1);
+    panel_->Timer150().fire();
+    EXPECT_EQ(nextSong_, QList<int>{2});
+    EXPECT_EQ(record(2).State, 2);
+    EXPECT_FALSE(panel_->AutoDjStarted);
+}
+
 TEST_F(DeckPanelTest, OneAutoDjHandOverAtATimeForBothDecks) {
     panel_->CAutoDJ()->setChecked(true);
     fakes::FakeVoice& one = playSong(1, QStringLiteral("A - Short.mp3"), 8.0);

@@ -9,7 +9,6 @@
 #include "platform/bass/fake_engine_link.h"
 
 #include <QFile>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -80,13 +79,10 @@ TEST_F(MixingOnDeckEngine, FaderAutoDjAndAnalysersOnTheDecks) {
     fader.setValue(25);
     EXPECT_FLOAT_EQ(voiceOf(files_[0]).volume(), 0.75f);
 
-    // Deck 1 ten seconds before its end: deck 2 plays its first file at the fader's volume.
+    // Deck 1's hand-over: deck 2 plays its first file at the fader's volume.
     AutoDj dj(&fader, &decks, nullptr);
-    dj.CAutoDJ()->setChecked(true);
     fakes::FakeVoice& one = voiceOf(files_[0]);
-    one.lengthSeconds = 200.0;
-    one.seek(190.4);
-    ASSERT_TRUE(dj.ReadoutsStep(1, engine_.DeckPosition(1), engine_.DeckLength(1)));
+    dj.NextSong(1);
     EXPECT_EQ(engine_.Decks[2].CurrentItem, 1);
     EXPECT_EQ(engine_.Decks[2].State, 1);
     fakes::FakeVoice& two = voiceOf(files_[1]);

@@ -5,7 +5,6 @@
 #include "decks/mixing_engine.h"
 #include "decks/spectrum_analyzer.h"
 
-#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -67,12 +66,11 @@ TEST(MixingEngine, FaderAnalysersAndAutoDjOnTheEngine) {
     engine.Decks[2].CurrentItem = 1;
     fader.setValue(0);
     AutoDj dj(&fader, &decks, nullptr);
-    dj.CAutoDJ()->setChecked(true);
-    ASSERT_TRUE(dj.ReadoutsStep(1, 50, 60));
+    dj.NextSong(1);
     EXPECT_EQ(engine.Decks[2].CurrentItem, 2);
     EXPECT_EQ(fader.FadeDirection(), 1);
-    dj.DeckStoppedAtEnd();
-    EXPECT_TRUE(dj.ReadoutsStep(2, 50, 60));
+    dj.NextSong(2);
+    EXPECT_EQ(fader.FadeDirection(), -1);
     EXPECT_EQ(engine.Decks[1].CurrentItem, 0) << "deck 1's list is empty";
 
     // Analysers read both records.
