@@ -11,7 +11,7 @@
 #include "decks/deck_panel.h"
 #include "decks/mixing_engine.h"
 #include "decks/sound_effects.h"
-#include "decks/spectrum_analyzer.h"
+#include "decks/analyzers.h"
 
 #include <QObject>
 #include <QPointer>

@@ -3,7 +3,7 @@ kelvane_add_test(test_decks_mixing
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/mixing_fakes.h
             ${CMAKE_CURRENT_LIST_DIR}/test_cross_fader.cpp
             ${CMAKE_CURRENT_LIST_DIR}/test_auto_dj.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/test_spectrum_analyzer.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/test_analyzers.cpp
             ${CMAKE_CURRENT_LIST_DIR}/test_mixing_engine.cpp
     LIBS kelvane_decks_mixing Qt6::Test)
 

@@ -5,7 +5,7 @@
 #include "decks/auto_dj.h"
 #include "decks/deck_engine.h"
 #include "decks/mixing_engine.h"
-#include "decks/spectrum_analyzer.h"
+#include "decks/analyzers.h"
 #include "platform/bass/fake_engine_link.h"
 
 #include <QFile>

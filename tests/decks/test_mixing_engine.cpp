@@ -3,7 +3,7 @@
 // the records' CurrentItem.
 #include "decks/auto_dj.h"
 #include "decks/mixing_engine.h"
-#include "decks/spectrum_analyzer.h"
+#include "decks/analyzers.h"
 
 #include <gtest/gtest.h>
 

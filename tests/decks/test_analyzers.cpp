@@ -1,6 +1,6 @@
 // The spectrum analysers: the bar picture, the rows a magnitude fills, and what each deck's analyser
 // shows after a tick (pixel checks on the analysers' pictures).
-#include "decks/spectrum_analyzer.h"
+#include "decks/analyzers.h"
 #include "mixing_fakes.h"
 
 #include <gtest/gtest.h>

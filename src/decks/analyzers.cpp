@@ -1,6 +1,6 @@
 // The spectrum analysers: bar drawing into the strip and the copy onto each deck's picture. See
-// spectrum_analyzer.h.
-#include "decks/spectrum_analyzer.h"
+// analyzers.h.
+#include "decks/analyzers.h"
 
 #include <QPainter>
 
