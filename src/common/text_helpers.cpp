@@ -15,7 +15,9 @@ double RandomIndex(double n) {
     return std::floor(n * r + 1.0);
 }
 
-double RandomIndex(const QString& n) { return RandomIndex(LeadingNumber(n)); }
+double RandomIndex(const QString& n) {
+    return RandomIndex(LeadingNumber(n));
+}
 
 double LeadingNumber(const QString& text) {
     const QString trimmed = text.trimmed();

@@ -2,8 +2,8 @@
 // random pick, a case-insensitive replace, the folder part of a path and NUL-terminated buffers.
 #pragma once
 
-#include <QString>
 #include <QByteArray>
+#include <QString>
 
 namespace kelvane {
 

@@ -6,12 +6,12 @@
 // and plays through the deck panel, and the analysers read the decks' spectra.
 #pragma once
 
+#include "decks/analyzers.h"
 #include "decks/auto_dj.h"
 #include "decks/cross_fader.h"
 #include "decks/deck_panel.h"
 #include "decks/mixing_engine.h"
 #include "decks/sound_effects.h"
-#include "decks/analyzers.h"
 
 #include <QObject>
 #include <QPointer>

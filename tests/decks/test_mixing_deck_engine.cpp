@@ -2,10 +2,10 @@
 // with the stand-in engine whose voices keep the volumes the library sets and report the sound a
 // test gives them: the fader's law reaches both decks' voices, a load takes the fader's volume,
 // Auto DJ plays the other deck's next file and the analysers draw what a deck plays.
+#include "decks/analyzers.h"
 #include "decks/auto_dj.h"
 #include "decks/deck_engine.h"
 #include "decks/mixing_engine.h"
-#include "decks/analyzers.h"
 #include "platform/bass/fake_engine_link.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 // The mixing parts wired to an engine of the deck engine's shape: the fader's volumes reach both
 // decks, a load takes the fader's volume, the analysers draw the records' spectra and Auto DJ reads
 // the records' CurrentItem.
+#include "decks/analyzers.h"
 #include "decks/auto_dj.h"
 #include "decks/mixing_engine.h"
-#include "decks/analyzers.h"
 
 #include <gtest/gtest.h>
 
