@@ -27,6 +27,33 @@ bool initSdlAudio(QString* error) {
     return true;
 }
 
+// Starts SDL's audio and opens the default output at 44100 Hz stereo float. SDL converts to whatever
+// the device wants, so the callback always sees that format. On failure the audio system is let go
+// again and 0 returned, with the reason in error.
+SDL_AudioDeviceID openOutputDevice(int periodFrames, SDL_AudioCallback callback, void* userdata,
+                                   QString* error) {
+    if (!initSdlAudio(error)) {
+        return 0;
+    }
+    SDL_AudioSpec want{};
+    want.freq = kSampleRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = kChannels;
+    want.samples = static_cast<Uint16>(periodFrames);
+    want.callback = callback;
+    want.userdata = userdata;
+    SDL_AudioSpec have{};
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) {
+        if (error) {
+            *error =
+                QStringLiteral("cannot open the output device: %1").arg(QString::fromUtf8(SDL_GetError()));
+        }
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    return device;
+}
+
 } // namespace
 
 struct Engine::Impl {
@@ -109,50 +136,22 @@ Engine::~Engine() {
 }
 
 bool Engine::canOpenOutputDevice(QString* error) {
-    if (!initSdlAudio(error)) {
+    // Queued audio (no callback): nothing runs, the device is only tried.
+    const SDL_AudioDeviceID device = openOutputDevice(kPeriodFrames, nullptr, nullptr, error);
+    if (device == 0) {
         return false;
     }
-    SDL_AudioSpec want{};
-    want.freq = kSampleRate;
-    want.format = AUDIO_F32SYS;
-    want.channels = kChannels;
-    want.samples = kPeriodFrames;
-    want.callback = nullptr; // queued audio: nothing runs, the device is only tried
-    SDL_AudioSpec have{};
-    const SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (dev == 0 && error) {
-        *error = QStringLiteral("cannot open the output device: %1").arg(QString::fromUtf8(SDL_GetError()));
-    }
-    if (dev != 0) {
-        SDL_CloseAudioDevice(dev);
-    }
+    SDL_CloseAudioDevice(device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return dev != 0;
+    return true;
 }
 
 bool Engine::start(QString* error) {
     if (!impl_->options.openDevice || impl_->device != 0) {
         return true;
     }
-    if (!initSdlAudio(error)) {
-        return false;
-    }
-    SDL_AudioSpec want{};
-    want.freq = kSampleRate;
-    want.format = AUDIO_F32SYS;
-    want.channels = kChannels;
-    want.samples = static_cast<Uint16>(impl_->options.periodFrames);
-    want.callback = &Impl::callback;
-    want.userdata = impl_.get();
-    SDL_AudioSpec have{};
-    // SDL converts to whatever the device wants; the callback always sees 44100 Hz stereo float.
-    impl_->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    impl_->device = openOutputDevice(impl_->options.periodFrames, &Impl::callback, impl_.get(), error);
     if (impl_->device == 0) {
-        if (error) {
-            *error =
-                QStringLiteral("cannot open the output device: %1").arg(QString::fromUtf8(SDL_GetError()));
-        }
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     SDL_PauseAudioDevice(impl_->device, 0);

@@ -261,8 +261,7 @@ void JukeboxPanel::Command23_Click() {
     // to where PAUSE left it (0 after STOP).
     Media().setURL(SongTitle);
     if (SongTitle.isEmpty()) {
-        services_.messageBoxes->show(QStringLiteral("No file to play"), forms::MsgButtons::OK,
-                                     forms::MsgIcon::None, QStringLiteral("Error"));
+        sayNoFileToPlay();
         return;
     }
     Media().controls.play();
@@ -389,13 +388,17 @@ void JukeboxPanel::Playlist_Click() {
     Horizental();
 }
 
+void JukeboxPanel::sayNoFileToPlay() const {
+    services_.messageBoxes->show(QStringLiteral("No file to play"), forms::MsgButtons::OK,
+                                 forms::MsgIcon::None, QStringLiteral("Error"));
+}
+
 void JukeboxPanel::Playlist_DblClick() {
     SongTitle = Playlist->List(Playlist->ListIndex());
     closeCd();
     Media().setURL(SongTitle);
     if (SongTitle.isEmpty()) {
-        services_.messageBoxes->show(QStringLiteral("No file to play"), forms::MsgButtons::OK,
-                                     forms::MsgIcon::None, QStringLiteral("Error"));
+        sayNoFileToPlay();
         return;
     }
     Media().controls.play();

@@ -144,6 +144,7 @@ private:
     void show(QWidget* w) const;
     void hide(QWidget* w) const;
     void closeCd() const;
+    void sayNoFileToPlay() const;
 
     JukeboxServices services_;
     JukeboxContainers containers_;

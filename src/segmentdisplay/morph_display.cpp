@@ -570,24 +570,21 @@ void MorphDisplay::PaintShape(const QRegion& shape, int slot, int x, int y, char
         case 3:
         case 5:
         case 6:
-            if (drawingExponent_)
-                CopyPixels(surface_, x, y, vertSegmentSurfaceExp_, 0, 0, Px(p_.segmentWidthExp),
-                           Px(p_.segmentHeightExp), region);
-            else
-                CopyPixels(surface_, x, y, vertSegmentSurface_, 0, 0, Px(p_.segmentWidth),
-                           Px(p_.segmentHeight), region);
-            break;
         case 1:
         case 2:
         case 4:
-        case 7:
-            if (drawingExponent_)
-                CopyPixels(surface_, x, y, horzSegmentSurfaceExp_, 0, 0, Px(p_.segmentHeightExp),
-                           Px(p_.segmentWidthExp), region);
-            else
-                CopyPixels(surface_, x, y, horzSegmentSurface_, 0, 0, Px(p_.segmentHeight),
-                           Px(p_.segmentWidth), region);
+        case 7: {
+            // Vertical segments are width x height; horizontal ones lie on their side.
+            const bool vertical = slot == 0 || slot == 3 || slot == 5 || slot == 6;
+            const int width = drawingExponent_ ? p_.segmentWidthExp : p_.segmentWidth;
+            const int height = drawingExponent_ ? p_.segmentHeightExp : p_.segmentHeight;
+            const QImage& gradient = vertical
+                                         ? (drawingExponent_ ? vertSegmentSurfaceExp_ : vertSegmentSurface_)
+                                         : (drawingExponent_ ? horzSegmentSurfaceExp_ : horzSegmentSurface_);
+            CopyPixels(surface_, x, y, gradient, 0, 0, Px(vertical ? width : height),
+                       Px(vertical ? height : width), region);
             break;
+        }
         case 8:
             CopyPixels(surface_, x, y, dotSurface_, 0, 0, Px(p_.segmentWidth), Px(p_.segmentWidth), region);
             break;
