@@ -50,6 +50,26 @@ constexpr AVRational kOutputTimeBase{1, kSampleRate};
 // No seek goes further than this (about 800 years), so that no time stamp arithmetic can overflow.
 constexpr std::int64_t kMaxSeekFrame = std::int64_t{1} << 50;
 
+// a + b and a - b held within 64 bits: a damaged file's time stamps can be anything.
+std::int64_t addClamped(std::int64_t a, std::int64_t b) {
+    if (b > 0 && a > INT64_MAX - b) {
+        return INT64_MAX;
+    }
+    if (b < 0 && a < INT64_MIN - b) {
+        return INT64_MIN;
+    }
+    return a + b;
+}
+std::int64_t subtractClamped(std::int64_t a, std::int64_t b) {
+    if (b < 0 && a > INT64_MAX + b) {
+        return INT64_MAX;
+    }
+    if (b > 0 && a < INT64_MIN + b) {
+        return INT64_MIN;
+    }
+    return a - b;
+}
+
 QString ffError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
@@ -328,7 +348,7 @@ private:
 class TimeLine {
 public:
     void restart(std::int64_t frame) {
-        runStart_ = frame;
+        runStart_ = std::max<std::int64_t>(frame, 0);
         runCount_ = 0;
         unit_ = AVRational{0, 1};
     }
@@ -349,7 +369,7 @@ public:
         }
         const std::int64_t run =
             av_rescale_rnd(runCount_, std::int64_t{unit_.num} * kSampleRate, unit_.den, AV_ROUND_DOWN);
-        return run < 0 || run > INT64_MAX - runStart_ ? INT64_MAX : runStart_ + run;
+        return run < 0 ? INT64_MAX : addClamped(runStart_, run);
     }
     // How many units of the current run lie before output time `frame`.
     std::int64_t unitsBefore(std::int64_t frame) const {
@@ -463,8 +483,7 @@ public:
         } else {
             const AVStream* st = fmt()->streams[stream_];
             const std::int64_t ts = av_rescale_q(target, kOutputTimeBase, st->time_base);
-            av_seek_frame(fmt(), stream_, ts > INT64_MAX - startTs_ ? ts : ts + startTs_,
-                          AVSEEK_FLAG_BACKWARD);
+            av_seek_frame(fmt(), stream_, addClamped(ts, startTs_), AVSEEK_FLAG_BACKWARD);
             timeKnown_ = false;
         }
     }
@@ -709,10 +728,10 @@ private:
         const AVRational unit{1, rate};
         if (!timeKnown_) {
             const std::int64_t ts = frame_->best_effort_timestamp;
-            time_.restart(
-                ts == AV_NOPTS_VALUE || ts < startTs_
-                    ? discardTo_
-                    : av_rescale_q(ts - startTs_, fmt()->streams[stream_]->time_base, kOutputTimeBase));
+            time_.restart(ts == AV_NOPTS_VALUE || ts < startTs_
+                              ? discardTo_
+                              : av_rescale_q(subtractClamped(ts, startTs_),
+                                             fmt()->streams[stream_]->time_base, kOutputTimeBase));
             timeKnown_ = true;
         }
         const std::int64_t start = time_.now();
