@@ -404,6 +404,7 @@ public:
         audioStart_ = *start;
         QString ignored;
         if (openInternal(&ignored)) {
+            setError(error, QString());
             return true;
         }
         audioStart_ = -1;

@@ -55,16 +55,28 @@ bool chainAt(const ReadAt& read, std::int64_t offset, std::int64_t fileSize) {
 std::optional<std::int64_t> huntFrom(const ReadAt& read, std::int64_t from, std::int64_t fileSize) {
     const std::int64_t end = std::min(fileSize, from + kHuntBytes);
     std::vector<std::uint8_t> chunk(kChunkBytes);
-    for (std::int64_t at = from; at < end;) {
+    std::int64_t at = from;
+    std::size_t got = 0;
+    // The chain's headers mostly lie in the chunk already read: no read of the file for them, so
+    // that even a file full of sync words is looked through quickly.
+    const ReadAt fromChunk = [&](std::int64_t offset, std::span<std::uint8_t> out) {
+        if (offset >= at &&
+            offset - at + static_cast<std::int64_t>(out.size()) <= static_cast<std::int64_t>(got)) {
+            std::copy_n(chunk.begin() + (offset - at), out.size(), out.begin());
+            return out.size();
+        }
+        return read(offset, out);
+    };
+    while (at < end) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(kChunkBytes, fileSize - at));
-        const std::size_t got = read(at, std::span(chunk.data(), want));
+        got = read(at, std::span(chunk.data(), want));
         if (got < 2) {
             return std::nullopt;
         }
         // A sync word needs its second byte, so the chunk's last byte is looked at again next time.
         for (std::size_t i = 0; i + 1 < got && at + static_cast<std::int64_t>(i) < end; ++i) {
             if (chunk[i] == 0xff && (chunk[i + 1] & 0xe0) == 0xe0 &&
-                chainAt(read, at + static_cast<std::int64_t>(i), fileSize)) {
+                chainAt(fromChunk, at + static_cast<std::int64_t>(i), fileSize)) {
                 return at + static_cast<std::int64_t>(i);
             }
         }

@@ -17,12 +17,6 @@ namespace fx = kelvane::testing;
 
 namespace {
 
-Engine::Options offline() {
-    Engine::Options o;
-    o.openDevice = false;
-    return o;
-}
-
 long long frames(double seconds) {
     return std::llround(seconds * kSampleRate);
 }
@@ -41,7 +35,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(fx::makeAwkwardInputs(dir.path(), inputs)); }
     QTemporaryDir dir;
     std::vector<fx::AwkwardInput> inputs;
-    Engine engine{offline()};
+    Engine engine{Engine::Options{.openDevice = false}};
 };
 
 TEST_F(AwkwardFiles, EachPlaysToItsTrueEndOrIsRefusedWithAReason) {

@@ -4,6 +4,7 @@
 #include "audio/engine.h"
 #include "decks/deck_engine.h"
 #include "decks/mp3_tag.h"
+#include "panel_fixture.h"
 #include "platform/bass/audio_engine_link.h"
 #include "support/awkward_inputs.h"
 
@@ -57,14 +58,7 @@ double Rms(const std::vector<float>& out) {
 class DeckEngineAudio : public ::testing::Test {
 protected:
     void SetUp() override {
-        decks::BassStartup startup;
-        startup.programFolder = KELVANE_TEST_PROGRAM_DIR;
-        startup.engine = &link;
-        startup.boxes = &boxes;
-        startup.endProgram = [] {
-            ADD_FAILURE() << "start-up ended the program";
-        };
-        ASSERT_TRUE(deck.InitBass(startup));
+        ASSERT_NO_FATAL_FAILURE(kelvane::testing::StartDecks(deck, link, boxes));
         EXPECT_TRUE(boxes.shown().isEmpty());
     }
     void TearDown() override {
