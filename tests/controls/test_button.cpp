@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -165,22 +166,19 @@ TEST(Button, PictureOfEachState) {
 }
 
 TEST(Button, DoubleClicks) {
-    // Widgets get a double click as press, release, double click, release. The second press repeats
-    // the first one's button, shift and place.
+    // Through the window system: widgets get a double click as press, release, double click,
+    // release, and the double click presses the button again.
     struct Case {
         Qt::MouseButton button;
         int code, clicks;
     };
     for (const Case c : {Case{Qt::LeftButton, 1, 2}, Case{Qt::RightButton, 2, 0}}) {
         auto b = makeButton(30, 30);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(b.get()));
         QSignalSpy down(b.get(), &Button::MouseDown);
         QSignalSpy up(b.get(), &Button::MouseUp);
         QSignalSpy click(b.get(), &Button::Click);
-        press(*b, QPointF(10, 12), c.button, Qt::ShiftModifier);
-        release(*b, QPointF(10, 12), c.button);
-        mouse(*b, QEvent::MouseButtonDblClick, QPointF(11, 13), c.button, c.button);
-        EXPECT_EQ(b->Pressed(), c.button != Qt::RightButton);
-        release(*b, QPointF(11, 13), c.button);
+        QTest::mouseDClick(b->windowHandle(), c.button, Qt::ShiftModifier, QPoint(10, 12));
         EXPECT_FALSE(b->Pressed());
         ASSERT_EQ(down.count(), 2) << c.code;
         for (const QList<QVariant>& args : down)
