@@ -12,7 +12,8 @@ bool initSdlAudio(QString* error) {
     SDL_SetHintWithPriority(SDL_HINT_AUDIO_INCLUDE_MONITORS, "1", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (error)
-            *error = QStringLiteral("cannot start the audio system: %1").arg(QString::fromUtf8(SDL_GetError()));
+            *error =
+                QStringLiteral("cannot start the audio system: %1").arg(QString::fromUtf8(SDL_GetError()));
         return false;
     }
     return true;
