@@ -35,7 +35,4 @@ bool ReadMp3Tag(const QString& path, Mp3TagInfo& tag);
 // shorter or cannot be read.
 bool ParseMp3Tag(std::span<const char> trailer, const QString& path, Mp3TagInfo& tag);
 
-// Decodes bytes as Windows-1252, one character per byte.
-QString DecodeWindows1252(const char* bytes, int length);
-
 } // namespace kelvane::decks

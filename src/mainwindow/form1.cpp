@@ -5,7 +5,7 @@
 #include "mainwindow/form1.h"
 
 #include "decks/deck_engine.h"
-#include "mainwindow/now_playing_window.h"
+#include "mainwindow/jukebox/now_playing_window.h"
 #include "mainwindow/playlist_store.h"
 #include "meters/meter.h"
 #include "platform/cdaudio/cd_device.h"
@@ -56,7 +56,7 @@ Form1::Form1(Form1Services services, QWidget* parent)
     setStyleSheet(StyleSheet());
     resize(forms::kDesignWidth, forms::kDesignHeight);
 
-    frame9_ = new DjPanel(this, scaler_, services_.meterCapture);
+    frame9_ = new DjPanel(this, scaler_, *services_.waveIn, services_.meterCapture);
     frame2_ = new PlaylistFrame(this, scaler_);
     frame3_ = new JukeboxButtonRow(this, scaler_);
     picture10_ = new TrackDisplayStrip(this, scaler_);

@@ -6,9 +6,9 @@
 // taskbars leave out; Qt::FramelessWindowHint removes the border.
 #pragma once
 
-#include "decks/dj_console.h"
-#include "decks/media_controls.h"
-#include "mainwindow/jukebox_panel.h"
+#include "decks/panel/dj_console.h"
+#include "decks/panel/media_controls.h"
+#include "mainwindow/jukebox/jukebox_panel.h"
 #include "mainwindow/notification_icon.h"
 #include "mainwindow/panels.h"
 #include "mainwindow/services.h"

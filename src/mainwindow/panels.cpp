@@ -110,10 +110,11 @@ void CdPanel::setDrive3(const QString& drive) {
     File2 = cdaudio::TrackFileNames(drive);
 }
 
-DjPanel::DjPanel(QWidget* parent, forms::LayoutScaler& scaler, capture::WaveInRecorder::Services meterCapture)
+DjPanel::DjPanel(QWidget* parent, forms::LayoutScaler& scaler, wavein::WaveInDriver& waveIn,
+                 capture::WaveInRecorder::Services meterCapture)
     : QWidget(parent) {
     Panel(this, scaler, "Frame9", design::kFrame9);
-    Meter = new meters::Meter(this, std::move(meterCapture));
+    Meter = new meters::Meter(waveIn, this, std::move(meterCapture));
     Meter->setObjectName(QStringLiteral("Meter"));
     Meter->InitProperties();
     Meter->SetStyle(1);

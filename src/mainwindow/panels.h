@@ -91,7 +91,8 @@ public:
 // effects) fills the rest.
 class DjPanel : public QWidget {
 public:
-    DjPanel(QWidget* parent, forms::LayoutScaler& scaler, capture::WaveInRecorder::Services meterCapture);
+    DjPanel(QWidget* parent, forms::LayoutScaler& scaler, wavein::WaveInDriver& waveIn,
+            capture::WaveInRecorder::Services meterCapture);
     QPushButton* Command44; // "Exit"
     meters::Meter* Meter;   // the two-needle VU meter
 };

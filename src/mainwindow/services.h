@@ -5,7 +5,7 @@
 #pragma once
 
 #include "capture/wavein_recorder.h"
-#include "mainwindow/jukebox_services.h"
+#include "mainwindow/jukebox/jukebox_services.h"
 
 #include <QDateTime>
 #include <QString>
@@ -57,7 +57,8 @@ struct Form1Services {
     std::function<bool()> outputDeviceProbe; // whether the audio system can open an output device
     ProcessLauncher* launcher = nullptr;
     forms::SettingsStore* settings = nullptr;
-    capture::WaveInRecorder::Services meterCapture; // the VU meter's recording input (default: the system's)
+    wavein::WaveInDriver* waveIn = nullptr;         // the capture devices the VU meter records from
+    capture::WaveInRecorder::Services meterCapture; // the VU meter recorder's mixers and reports
     std::function<void()> endProgram;               // leaves the event loop; the process then ends
     FileDialogs fileDialogs; // the song-list dialogs; empty: Qt's own, on the main window
 };

@@ -4,9 +4,9 @@
 #include "audio/engine.h"
 #include "decks/deck_engine.h"
 #include "decks/mp3_tag.h"
-#include "panel_fixture.h"
 #include "platform/bass/audio_engine_link.h"
 #include "support/awkward_inputs.h"
+#include "support/deck_startup.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,7 +58,7 @@ double Rms(const std::vector<float>& out) {
 class DeckEngineAudio : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(kelvane::testing::StartDecks(deck, link, boxes));
+        ASSERT_NO_FATAL_FAILURE(kelvane::testing::StartDecks(deck, link, KELVANE_TEST_PROGRAM_DIR, &boxes));
         EXPECT_TRUE(boxes.shown().isEmpty());
     }
     void TearDown() override {

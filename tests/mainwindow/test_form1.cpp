@@ -2,10 +2,8 @@
 // with the mixer probe failing and succeeding, the CD probe over cue/bin images, the notification
 // icon, the exit buttons and what the shut-down writes.
 #include "audio/engine.h"
-#include "capture/fake_reports.h"
-#include "capture/fake_wavein.h"
 #include "decks/deck_engine.h"
-#include "decks/dj_console.h"
+#include "decks/panel/dj_console.h"
 #include "mainwindow/form1.h"
 #include "meters/meter.h"
 #include "platform/bass/audio_engine_link.h"
@@ -15,6 +13,9 @@
 #include "platform/forms/settings.h"
 #include "platform/forms/twips.h"
 #include "segmentdisplay/morph_display.h"
+#include "support/fake_reports.h"
+#include "support/fake_wavein.h"
+#include "support/stderr_capture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,34 +40,7 @@ namespace {
 using forms::kDesignHeight;
 using forms::kDesignWidth;
 
-// Captures what the window writes to stderr (file descriptor 2) into a real file.
-class StderrCapture {
-public:
-    explicit StderrCapture(const QString& path) : path_(path) {
-        std::fflush(stderr);
-        saved_ = dup(2);
-        FILE* f = std::fopen(QFile::encodeName(path).constData(), "w");
-        dup2(fileno(f), 2);
-        std::fclose(f);
-    }
-    ~StderrCapture() { finish(); }
-    QString finish() {
-        if (saved_ < 0)
-            return said_;
-        std::fflush(stderr);
-        dup2(saved_, 2);
-        close(saved_);
-        saved_ = -1;
-        QFile f(path_);
-        if (f.open(QIODevice::ReadOnly))
-            said_ = QString::fromLocal8Bit(f.readAll());
-        return said_;
-    }
-
-private:
-    QString path_, said_;
-    int saved_ = -1;
-};
+using kelvane::testing::StderrCapture;
 
 class Form1Test : public ::testing::Test {
 protected:
@@ -103,7 +77,8 @@ protected:
         s.endProgram = [this] {
             ++ends;
         };
-        s.meterCapture = capture::WaveInRecorder::Services{.driver = &waveIn, .reports = &reports};
+        s.waveIn = &waveIn;
+        s.meterCapture = capture::WaveInRecorder::Services{.reports = &reports};
         auto form = std::make_unique<Form1>(std::move(s));
         form->resize(kDesignWidth, kDesignHeight);
         return form;
