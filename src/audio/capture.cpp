@@ -2,7 +2,7 @@
 // samples into a lock-free ring. The callback posts a semaphore (no lock) so a reader can wait.
 #include "audio/engine.h"
 
-#include "audio/sdl_devices.h"
+#include "audio/sdl_audio.h"
 #include "audio/spsc.h"
 
 #include <SDL.h>

@@ -20,7 +20,7 @@
 #include "audio/engine.h"
 
 #include "audio/realtime.h"
-#include "audio/sdl_devices.h"
+#include "audio/sdl_audio.h"
 #include "audio/voice.h"
 
 #include <SDL.h>
@@ -84,26 +84,6 @@ std::int64_t nowNs() {
 }
 
 } // namespace
-
-std::mutex& sdlDeviceMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-bool initSdlAudio(QString* error) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        if (error) {
-            *error =
-                QStringLiteral("cannot start the audio system: %1").arg(QString::fromUtf8(SDL_GetError()));
-        }
-        return false;
-    }
-    return true;
-}
-
-void quitSdlAudio() {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
 
 struct Engine::Impl {
     explicit Impl(Options o) : options(o) {

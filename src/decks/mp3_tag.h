@@ -29,7 +29,4 @@ struct Mp3TagInfo {
 // Fields the chosen way does not set keep what they held.
 bool ReadMp3Tag(const QString& path, Mp3TagInfo& tag);
 
-// Decodes bytes as Windows-1252, one character per byte.
-QString DecodeWindows1252(const char* bytes, int length);
-
 } // namespace kelvane::decks

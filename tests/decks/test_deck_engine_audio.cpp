@@ -3,6 +3,7 @@
 #include "audio/engine.h"
 #include "decks/deck_engine.h"
 #include "platform/bass/audio_engine_link.h"
+#include "support/deck_startup.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,14 +61,7 @@ TEST(DeckEngineAudio, PlaysMeasuresAndAnalysesAFileThroughTheEngine) {
     bass::AudioEngineLink link(engine);
     decks::DeckEngine deck;
     forms::TestMessageBoxes boxes;
-    decks::BassStartup startup;
-    startup.programFolder = KELVANE_TEST_PROGRAM_DIR;
-    startup.engine = &link;
-    startup.boxes = &boxes;
-    startup.endProgram = [] {
-        ADD_FAILURE() << "start-up ended the program";
-    };
-    ASSERT_TRUE(deck.InitBass(startup));
+    ASSERT_NO_FATAL_FAILURE(kelvane::testing::StartDecks(deck, link, KELVANE_TEST_PROGRAM_DIR, &boxes));
     EXPECT_TRUE(boxes.shown().isEmpty());
 
     ASSERT_NE(deck.LoadDeck(1, song), 0u);

@@ -2,6 +2,7 @@
 // them, volume and balance, and files that cannot be played.
 #include "platform/mediaplayer/media_player.h"
 #include "support/audio_fixtures.h"
+#include "support/stderr_capture.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,28 +41,7 @@ protected:
     Engine engine{Engine::Options{.openDevice = false}};
 };
 
-// Captures what the code under test writes to stderr (file descriptor 2) into a real file.
-class StderrCapture {
-public:
-    explicit StderrCapture(const QString& path) : path_(path) {
-        std::fflush(stderr);
-        saved_ = dup(2);
-        FILE* f = std::fopen(QFile::encodeName(path).constData(), "w");
-        dup2(fileno(f), 2);
-        std::fclose(f);
-    }
-    QString finish() {
-        std::fflush(stderr);
-        dup2(saved_, 2);
-        close(saved_);
-        QFile f(path_);
-        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
-    }
-
-private:
-    QString path_;
-    int saved_ = -1;
-};
+using kelvane::testing::StderrCapture;
 
 TEST_F(MediaPlayerTest, StartsEmptyWithItsPlacedValues) {
     MediaPlayer player(engine, "Media");
