@@ -9,10 +9,10 @@
 #include "audio/engine.h"
 #include "support/audio_fixtures.h"
 #include "support/pulse_server.h"
+#include "support/stderr_capture.h"
 #include "support/tone_check.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -20,9 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
 #include <thread>
-#include <unistd.h>
 
 using namespace kelvane::audio;
 namespace fx = kelvane::testing;
@@ -42,36 +40,6 @@ std::string describe(const fx::ToneReport& r) {
     }
     return s;
 }
-
-// Keeps what this process writes to stderr in a file while it lives.
-class StderrCapture {
-public:
-    explicit StderrCapture(const QString& file) : path_(file) {
-        std::fflush(stderr);
-        saved_ = ::dup(2);
-        const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(fd, 2);
-        ::close(fd);
-    }
-    ~StderrCapture() { restore(); }
-    QString text() {
-        std::fflush(stderr);
-        QFile f(path_);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-    void restore() {
-        if (saved_ >= 0) {
-            std::fflush(stderr);
-            ::dup2(saved_, 2);
-            ::close(saved_);
-            saved_ = -1;
-        }
-    }
-
-private:
-    QString path_;
-    int saved_ = -1;
-};
 
 // Blocks the calling thread (busy, as a long handler on the UI thread would) for `ms`.
 void blockFor(int ms) {
@@ -207,7 +175,7 @@ TEST_F(PulseOutput, SurvivesTheServerGoingAway) {
     auto first = std::make_unique<fx::MonitorRecording>(*server, dir.filePath("before.raw"));
     QString error;
     ASSERT_TRUE(first->start(&error)) << error.toStdString();
-    StderrCapture log(dir.filePath("stderr.txt"));
+    fx::StderrCapture log(dir.filePath("stderr.txt"));
 
     Engine engine;
     ASSERT_TRUE(engine.start(&error)) << error.toStdString();
@@ -247,7 +215,7 @@ TEST_F(PulseOutput, SurvivesTheServerGoingAway) {
     ASSERT_TRUE(waitUntil([&] { return voice->positionFrames() > held + 2 * kSampleRate; }, 10000));
     second.stop();
     engine.stopDevice();
-    log.restore();
+    const QString lines = log.finish();
 
     const auto after = second.samples();
     const fx::ToneReport afterReport = fx::checkTone(after, kMaxGapMs);
@@ -256,7 +224,6 @@ TEST_F(PulseOutput, SurvivesTheServerGoingAway) {
     EXPECT_NEAR(double(resumedAt), double(held), kSampleRate / 50.0) << "it did not go on where it was";
     EXPECT_TRUE(afterReport.gaps.empty()) << describe(afterReport);
 
-    const QString lines = log.text();
     EXPECT_EQ(lines.count(QStringLiteral("kelvane: the output device was lost")), 1) << lines.toStdString();
     EXPECT_EQ(lines.count(QStringLiteral("kelvane: the output device is back")), 1) << lines.toStdString();
     std::printf("noticed after %lld ms, reopened %lld ms after the server was up, held at %.3f s, "
