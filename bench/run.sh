@@ -12,10 +12,12 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVANE_TESTS=OFF -
 cmake --build "$build" --parallel "$(nproc)"
 status=0
 summary=()
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
 for script in bench/*/run.sh; do
     echo "== $script"
-    if output=$(bash "$script" "$PWD/$build" 2>&1 | tee /dev/stderr; exit "${PIPESTATUS[0]}"); then
-        summary+=("$(dirname "$script"): $(tail -n 1 <<<"$output")")
+    if bash "$script" "$PWD/$build" 2>&1 | tee "$output"; then
+        summary+=("$(dirname "$script"): $(tail -n 1 "$output")")
     else
         summary+=("$(dirname "$script"): could not run")
         status=1

@@ -8,6 +8,8 @@
 //   - the cost of mixing one 256-frame period of six voices, as a share of the period.
 //
 // usage: bench_audio WORKDIR [pairs]   (WORKDIR gets the mp3 files; 7 pairs by default)
+//        bench_audio --render-once WORKDIR   one engine render of the files already made there and
+//                                             nothing else, for a profiler
 #include "audio/engine.h"
 #include "bench/support/paired_runs.h"
 #include "support/audio_fixtures.h"
@@ -24,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 using namespace kelvane;
@@ -203,6 +206,10 @@ std::optional<QString> mixcost(const QDir& dir) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string_view(argv[1]) == "--render-once") {
+        unsigned long long underruns = 0;
+        return engineRender(QDir(QString::fromLocal8Bit(argv[2])), &underruns) ? 0 : 1;
+    }
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s WORKDIR [pairs]\n", argv[0]);
         return 2;

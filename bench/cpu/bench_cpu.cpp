@@ -3,6 +3,8 @@
 // a private PulseAudio server with a null sink. CPU is the whole process's, user + system, every
 // thread, from /proc/self/stat; each thread's share and wake-ups are printed beside it.
 //   - idle: 30 s with nothing playing, after the start-up has settled;
+//   - what the UI thread does: after each window (so that the counting weighs on no figure), 10 s
+//     of paint events by widget and timer events by timer interval, a second;
 //   - playing: one mp3 in the jukebox, put in the playlist and started through the panel's own
 //     handlers (the entry double-clicked, then PLAY), against mpg123 playing the same file to the
 //     same server at the same time: both processes' CPU over the same 30 s, so that the machine's
@@ -19,11 +21,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMap>
 #include <QProcess>
+#include <QTimer>
+#include <QWidget>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace kelvane;
 
@@ -55,6 +62,47 @@ struct Window {
     }
 };
 
+// Counts the UI thread's paint and timer events while installed on the application.
+class UiActivity : public QObject {
+public:
+    QMap<QString, int> paints, timers;
+
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            const QString name = receiver->objectName();
+            ++paints[QString::fromLatin1(receiver->metaObject()->className()) +
+                     (name.isEmpty() ? QString() : QLatin1Char(' ') + name)];
+        } else if (event->type() == QEvent::Timer) {
+            const auto* timer = qobject_cast<const QTimer*>(receiver);
+            ++timers[timer ? QStringLiteral("QTimer of %1 ms").arg(timer->interval(), 4)
+                           : QString::fromLatin1(receiver->metaObject()->className())];
+        }
+        return false;
+    }
+
+    // Counts over 10 s of the event loop and prints the rates.
+    static void count(const char* when) {
+        UiActivity activity;
+        qApp->installEventFilter(&activity);
+        bench::RunEventLoop(10000);
+        qApp->removeEventFilter(&activity);
+        std::printf("the UI thread %s, over 10 s:\n", when);
+        print("paint events", activity.paints, 10);
+        print("timer events", activity.timers, 10);
+    }
+
+    static void print(const char* what, const QMap<QString, int>& counts, double seconds) {
+        std::vector<std::pair<int, QString>> sorted;
+        for (auto it = counts.begin(); it != counts.end(); ++it)
+            sorted.emplace_back(it.value(), it.key());
+        std::sort(sorted.rbegin(), sorted.rend());
+        std::printf("  %s a second:", what);
+        for (const auto& [count, name] : sorted)
+            std::printf(" %s %.1f;", qPrintable(name), count / seconds);
+        std::printf("\n");
+    }
+};
+
 int measure(const QDir& dir) {
     bench::ProgramRun run(dir.path());
     QString error;
@@ -72,6 +120,7 @@ int measure(const QDir& dir) {
     const Window idleWindow = Window::open();
     bench::RunEventLoop(kWindowMs);
     const double idle = idleWindow.close("idle, whole window, nothing playing");
+    UiActivity::count("idle");
 
     const QString song = dir.filePath(kSong);
     QProcess mpg123;
@@ -96,6 +145,7 @@ int measure(const QDir& dir) {
     bench::RunEventLoop(kWindowMs);
     const auto peerAfter = bench::ProcessCpu(peer);
     const double playing = playingWindow.close("playing one mp3 in the jukebox");
+    UiActivity::count("playing");
     const bool stillPlaying = jukebox->Media().playState() == 3;
     jukebox->StopJukebox();
     mpg123.kill();

@@ -2,8 +2,8 @@
 // against a bare Qt Widgets window of the same size (bench_bare_window), on the display the caller
 // gives. Each launch gets the write end of a pipe in KELVANE_FIRST_FRAME_FD (the program's measuring
 // hook, app/first_frame_hook.h) and is timed from just before it is spawned until its byte arrives;
-// then the shared libraries it has mapped are counted and it is killed (so the program writes no
-// files). The program's sound goes to a private PulseAudio server, as on a desktop. The two run in
+// then its CPU time so far and the shared libraries it has mapped are read and it is killed (so the program
+// writes no files). The program's sound goes to a private PulseAudio server, as on a desktop. The two run in
 // pairs, the order alternating, after one unmeasured launch of each.
 //
 // usage: bench_startup <program> <bare window> <work folder> [pairs]
@@ -37,6 +37,7 @@ namespace {
 
 struct Launch {
     double ms = 0;
+    double cpuMs = 0; // user + system of every thread until the first frame
     int libraries = 0;
 };
 
@@ -78,7 +79,11 @@ std::optional<Launch> launchOnce(const std::string& program, const std::string& 
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     close(fds[0]);
-    Launch launch{ms, signalled ? bench::SharedLibraryCount(pid) : 0};
+    Launch launch{ms, 0, 0};
+    if (signalled) {
+        launch.cpuMs = 1000 * bench::ProcessCpu(pid).value_or(bench::CpuTimes{}).total();
+        launch.libraries = bench::SharedLibraryCount(pid);
+    }
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     usleep(300000); // the display forgets the window before the next launch
@@ -111,7 +116,7 @@ int main(int argc, char** argv) {
     server.useInThisProcess(); // inherited by both launches; the bare window makes no sound
     const std::string log = QFile::encodeName(work.filePath(QStringLiteral("stderr.txt"))).toStdString();
 
-    std::vector<double> ours, peer, ratios;
+    std::vector<double> ours, peer, ratios, ourCpu, peerCpu;
     int ourLibraries = 0, peerLibraries = 0;
     for (int pair = -1; pair < pairs; ++pair) {
         std::optional<Launch> a, b;
@@ -132,16 +137,20 @@ int main(int argc, char** argv) {
         ours.push_back(a->ms);
         peer.push_back(b->ms);
         ratios.push_back(a->ms / b->ms);
+        ourCpu.push_back(a->cpuMs);
+        peerCpu.push_back(b->cpuMs);
         ourLibraries = a->libraries;
         peerLibraries = b->libraries;
         std::printf("pair %d: program %.1f ms, bare Qt window %.1f ms: %.2fx\n", pair + 1, a->ms, b->ms,
                     ratios.back());
     }
     const bench::Spread o = bench::SpreadOf(ours), p = bench::SpreadOf(peer);
-    std::printf("program, exec to first frame: %s, %d shared libraries mapped\n",
-                qPrintable(bench::Describe(o, 1, " ms")), ourLibraries);
-    std::printf("bare Qt window, exec to first frame: %s, %d shared libraries mapped\n",
-                qPrintable(bench::Describe(p, 1, " ms")), peerLibraries);
+    std::printf("program, exec to first frame: %s; CPU until then %s; %d shared libraries mapped\n",
+                qPrintable(bench::Describe(o, 1, " ms")),
+                qPrintable(bench::Describe(bench::SpreadOf(ourCpu), 0, " ms")), ourLibraries);
+    std::printf("bare Qt window, exec to first frame: %s; CPU until then %s; %d shared libraries mapped\n",
+                qPrintable(bench::Describe(p, 1, " ms")),
+                qPrintable(bench::Describe(bench::SpreadOf(peerCpu), 0, " ms")), peerLibraries);
     std::printf("ratio: of the minimums %.2fx, of the medians %.2fx, per pair %s\n", o.min / p.min,
                 o.median / p.median, qPrintable(bench::Describe(bench::SpreadOf(ratios), 2, "x")));
     bench::PrintLastLine({bench::Verdict(QStringLiteral("exec to first frame against a bare Qt window"),
