@@ -19,7 +19,7 @@
 #include "bench/support/program_run.h"
 #include "support/audio_fixtures.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QMap>
 #include <QProcess>
@@ -83,9 +83,9 @@ public:
     // Counts over 10 s of the event loop and prints the rates.
     static void count(const char* when) {
         UiActivity activity;
-        qApp->installEventFilter(&activity);
+        QCoreApplication::instance()->installEventFilter(&activity);
         bench::RunEventLoop(10000);
-        qApp->removeEventFilter(&activity);
+        QCoreApplication::instance()->removeEventFilter(&activity);
         std::printf("the UI thread %s, over 10 s:\n", when);
         print("paint events", activity.paints, 10);
         print("timer events", activity.timers, 10);
@@ -103,13 +103,7 @@ public:
     }
 };
 
-int measure(const QDir& dir) {
-    bench::ProgramRun run(dir.path());
-    QString error;
-    if (!run.start(&error)) {
-        std::printf("the program did not start: %s\n", qPrintable(error));
-        return 1;
-    }
+int measure(bench::ProgramRun& run, const QDir& dir) {
     mainwindow::JukeboxPanel* jukebox = run.form().jukebox();
     if (!jukebox) {
         std::printf("the window has no jukebox (no audio engine)\n");
@@ -170,17 +164,5 @@ int measure(const QDir& dir) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const QByteArray what = argc == 3 ? QByteArray(argv[1]) : QByteArray();
-    if (what != "make" && what != "measure") {
-        std::fprintf(stderr, "usage: bench_cpu make|measure <work folder>\n");
-        return 2;
-    }
-    const QDir dir(QString::fromLocal8Bit(argv[2]));
-    if (what == "make") {
-        QCoreApplication app(argc, argv);
-        return make(dir);
-    }
-    QApplication app(argc, argv);
-    app::Program::SetUpApplication();
-    return measure(dir);
+    return bench::ProgramBenchMain(argc, argv, "bench_cpu", make, measure);
 }

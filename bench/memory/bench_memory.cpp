@@ -14,7 +14,6 @@
 #include "bench/support/program_run.h"
 #include "support/audio_fixtures.h"
 
-#include <QApplication>
 #include <QDir>
 
 #include <unistd.h>
@@ -42,13 +41,7 @@ void printMemory(const char* when, const bench::ResidentMemory& m) {
     std::printf("%s: VmRSS %.1f MB, VmHWM %.1f MB\n", when, double(m.rssKb) / 1024, double(m.hwmKb) / 1024);
 }
 
-int measure(const QDir& dir) {
-    bench::ProgramRun run(dir.path());
-    QString error;
-    if (!run.start(&error)) {
-        std::printf("the program did not start: %s\n", qPrintable(error));
-        return 1;
-    }
+int measure(bench::ProgramRun& run, const QDir& dir) {
     bench::RunEventLoop(3000); // the start-up's timers and first ticks
     const auto windowUp = bench::MemoryOf(getpid());
     decks::DjConsole* console = run.form().djConsole();
@@ -85,17 +78,5 @@ int measure(const QDir& dir) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const QByteArray what = argc == 3 ? QByteArray(argv[1]) : QByteArray();
-    if (what != "make" && what != "measure") {
-        std::fprintf(stderr, "usage: bench_memory make|measure <work folder>\n");
-        return 2;
-    }
-    const QDir dir(QString::fromLocal8Bit(argv[2]));
-    if (what == "make") {
-        QCoreApplication app(argc, argv);
-        return make(dir);
-    }
-    QApplication app(argc, argv);
-    app::Program::SetUpApplication();
-    return measure(dir);
+    return bench::ProgramBenchMain(argc, argv, "bench_memory", make, measure);
 }

@@ -1,10 +1,13 @@
 // The program on its private sound server.
 #include "bench/support/program_run.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace kelvane::bench {
 
@@ -52,6 +55,29 @@ bool RunEventLoopUntil(const std::function<bool()>& done, int timeoutMs, int pol
         RunEventLoop(pollMs);
     }
     return true;
+}
+
+int ProgramBenchMain(int argc, char** argv, const char* name, int (*make)(const QDir&),
+                     int (*measure)(ProgramRun&, const QDir&)) {
+    const QByteArray what = argc == 3 ? QByteArray(argv[1]) : QByteArray();
+    if (what != "make" && what != "measure") {
+        std::fprintf(stderr, "usage: %s make|measure <work folder>\n", name);
+        return 2;
+    }
+    const QDir dir(QString::fromLocal8Bit(argv[2]));
+    if (what == "make") {
+        QCoreApplication app(argc, argv);
+        return make(dir);
+    }
+    QApplication app(argc, argv);
+    app::Program::SetUpApplication();
+    ProgramRun run(dir.path());
+    QString error;
+    if (!run.start(&error)) {
+        std::printf("the program did not start: %s\n", qPrintable(error));
+        return 1;
+    }
+    return measure(run, dir);
 }
 
 } // namespace kelvane::bench

@@ -8,6 +8,7 @@
 #include "app/program.h"
 #include "support/pulse_server.h"
 
+#include <QDir>
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -43,5 +44,12 @@ private:
 void RunEventLoop(int ms);
 // Runs the event loop until done() holds, asked every pollMs; false when timeoutMs pass first.
 bool RunEventLoopUntil(const std::function<bool()>& done, int timeoutMs, int pollMs = 100);
+
+// The main of a benchmark of the whole program: "<name> make <work folder>" makes its files, in a
+// process of its own so that making them weighs on no figure (the encoder's memory, its CPU);
+// "<name> measure <work folder>" sets the application up as the entry does, starts the program
+// (ProgramRun::start) and measures.
+int ProgramBenchMain(int argc, char** argv, const char* name, int (*make)(const QDir&),
+                     int (*measure)(ProgramRun&, const QDir&));
 
 } // namespace kelvane::bench
