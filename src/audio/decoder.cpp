@@ -7,6 +7,8 @@
 #include "audio/decoder.h"
 
 #include "audio/engine.h"
+#include "platform/files/file_io.h"
+#include "platform/files/native_path.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -24,6 +26,8 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace kelvane::audio {
@@ -53,16 +57,18 @@ bool checkFile(const QString& path, QString* error) {
         return true;
     }();
     (void)quiet;
-    const QFileInfo info(path);
-    if (!info.exists()) {
+    // By the name's own bytes: a name that is not UTF-8 is found too.
+    const QByteArray name = files::NativePath(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0) {
         setError(error, QStringLiteral("file not found"));
         return false;
     }
-    if (!info.isFile() || !info.isReadable()) {
+    if (!S_ISREG(info.st_mode) || ::access(name.constData(), R_OK) != 0) {
         setError(error, QStringLiteral("not a readable file"));
         return false;
     }
-    if (info.size() == 0) {
+    if (info.st_size == 0) {
         setError(error, QStringLiteral("the file is empty"));
         return false;
     }
@@ -180,7 +186,7 @@ private:
     }
 
     bool openInternal(QString* error) {
-        const QByteArray name = QFile::encodeName(path_);
+        const QByteArray name = files::NativePath(path_);
         int r = avformat_open_input(&fmt_, name.constData(), nullptr, nullptr);
         if (r < 0) {
             setError(error, QStringLiteral("not an audio file (%1)").arg(ffError(r)));
@@ -271,7 +277,7 @@ private:
     // Reads every packet of the stream once: the exact sample count and the seek index.
     std::int64_t scanPackets() {
         AVFormatContext* scan = nullptr;
-        const QByteArray name = QFile::encodeName(path_);
+        const QByteArray name = files::NativePath(path_);
         if (avformat_open_input(&scan, name.constData(), nullptr, nullptr) < 0) {
             return 0;
         }
@@ -614,9 +620,11 @@ public:
         if (!checkFile(path, error)) {
             return false;
         }
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            setError(error, file.errorString());
+        const int fd = files::OpenRegularFile(path, error);
+        QFile file;
+        if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            if (fd >= 0)
+                ::close(fd);
             return false;
         }
         // MIDI files are small; the header and tempo map are read in full.
@@ -688,7 +696,7 @@ private:
         if (!player_) {
             return;
         }
-        fluid_player_add(player_, QFile::encodeName(path_).constData());
+        fluid_player_add(player_, files::NativePath(path_).constData());
         fluid_player_play(player_);
         if (tick > 0) {
             fluid_player_seek(player_, static_cast<int>(tick));

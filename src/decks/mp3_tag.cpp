@@ -2,13 +2,12 @@
 // Windows tools that wrote most of these tags wrote Windows-1252, so that is how the bytes are read.
 #include "decks/mp3_tag.h"
 
+#include "platform/files/file_io.h"
+#include "platform/files/native_path.h"
 #include "platform/files/windows1252.h"
-
-#include <QFile>
 
 #include <array>
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,13 +31,12 @@ QString Field(const char* bytes, int width) {
 // Reads the last 128 bytes of a regular file. Opened without blocking, so a FIFO or device that
 // happens to carry a song's name cannot hang the caller; anything but a regular file has no trailer.
 bool ReadTrailer(const QString& path, std::array<char, kTrailerSize>& trailer) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = files::OpenRegularFile(path, nullptr);
     if (fd < 0)
         return false;
     bool ok = false;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= kTrailerSize) {
+    if (::fstat(fd, &info) == 0 && info.st_size >= kTrailerSize) {
         ssize_t got;
         do {
             got = ::pread(fd, trailer.data(), trailer.size(), info.st_size - kTrailerSize);
@@ -53,7 +51,8 @@ void ReadFileName(const QString& path, Mp3TagInfo& tag) {
     const qsizetype slash = path.lastIndexOf(QChar('/'));
     if (slash < 0)
         return;
-    QString name = path.mid(slash + 1);
+    // The name as it reads: the bytes of a name that is not UTF-8 as their Windows-1252 letters.
+    QString name = files::DisplayPath(path.mid(slash + 1));
     if (name.right(4).toUpper() == QLatin1String(".MP3"))
         name.chop(4);
     const qsizetype dash = name.indexOf(QChar('-'));

@@ -16,7 +16,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -333,8 +332,7 @@ void Form1::Unload() {
     QString error;
     registryPath_ = WriteRegistryDat(entries, services_.programFolder, services_.dataFolder, &error);
     if (registryPath_.isEmpty()) {
-        std::fprintf(stderr, "kelvane: cannot write Registry.dat: %s\n",
-                     QFile::encodeName(error).constData());
+        std::fprintf(stderr, "kelvane: cannot write Registry.dat: %s\n", error.toLocal8Bit().constData());
         std::fflush(stderr);
         return;
     }

@@ -3,9 +3,10 @@
 #include "mainwindow/playlist_store.h"
 
 #include "mainwindow/jukebox/song_list_file.h"
+#include "platform/files/native_path.h"
 #include "platform/forms/settings.h"
 
-#include <QDir>
+#include <filesystem>
 
 namespace kelvane::mainwindow {
 
@@ -16,14 +17,15 @@ bool WriteIn(const QString& folder, const QStringList& entries, QString* written
         *error = QStringLiteral("no folder");
         return false;
     }
-    if (!QDir(folder).exists()) {
-        *error = QStringLiteral("%1: the folder does not exist").arg(folder);
+    std::error_code unknown;
+    if (!std::filesystem::is_directory(files::FsPath(folder), unknown)) {
+        *error = QStringLiteral("%1: the folder does not exist").arg(files::DisplayPath(folder));
         return false;
     }
-    const QString path = QDir(folder).filePath(QStringLiteral("Registry.dat"));
+    const QString path = folder + QStringLiteral("/Registry.dat");
     QString reason;
     if (!savePlainList(path, entries, &reason)) {
-        *error = QStringLiteral("%1: %2").arg(path, reason);
+        *error = QStringLiteral("%1: %2").arg(files::DisplayPath(path), reason);
         return false;
     }
     *written = path;
@@ -37,8 +39,10 @@ QString WriteRegistryDat(const QStringList& entries, const QString& programFolde
     QString written, inProgram, inData;
     if (WriteIn(programFolder, entries, &written, &inProgram))
         return written;
-    if (!dataFolder.isEmpty())
-        QDir().mkpath(dataFolder);
+    if (!dataFolder.isEmpty()) {
+        std::error_code failed; // said below, when the folder is still not there
+        std::filesystem::create_directories(files::FsPath(dataFolder), failed);
+    }
     if (WriteIn(dataFolder, entries, &written, &inData))
         return written;
     if (error)
@@ -47,8 +51,7 @@ QString WriteRegistryDat(const QStringList& entries, const QString& programFolde
 }
 
 bool WriteList1(const QStringList& entries, const forms::SettingsStore& settings, const QString& appName) {
-    // One write for the whole list: a store flushed per entry takes seconds at exit for a few
-    // thousand songs.
+    // One write for the whole list, each path's own bytes kept (the store writes the section itself).
     QList<QPair<QString, QString>> values;
     values.reserve(entries.size());
     for (int i = 0; i < entries.size(); ++i)

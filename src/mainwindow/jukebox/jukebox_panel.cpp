@@ -4,17 +4,19 @@
 #include "common/text_helpers.h"
 #include "mainwindow/jukebox/now_playing_window.h"
 #include "mainwindow/jukebox/song_list_file.h"
+#include "platform/files/native_path.h"
 #include "platform/forms/layout_scaler.h"
 #include "platform/forms/message_boxes.h"
 #include "platform/mediaplayer/media_player.h"
 
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QListView>
 #include <QPainter>
 #include <QStyle>
+
+#include <filesystem>
 
 namespace kelvane::mainwindow {
 
@@ -363,11 +365,12 @@ void JukeboxPanel::Command34_Click() {
     Media().setEnabled(true);
     Horizental();
     SongTitle = Media().URL();
-    const QString path = QDir(services_.programFolder).filePath(kHelpSound);
-    if (!QFileInfo(path).isFile()) {
+    const QString path = services_.programFolder + QLatin1Char('/') + kHelpSound;
+    std::error_code unknown;
+    if (!std::filesystem::is_regular_file(files::FsPath(path), unknown)) {
         services_.messageBoxes->show(
             QStringLiteral("The help recording \"%1\" is missing from the program's folder (%2).")
-                .arg(kHelpSound, QDir::toNativeSeparators(services_.programFolder)),
+                .arg(kHelpSound, files::DisplayPath(services_.programFolder)),
             forms::MsgButtons::OK, forms::MsgIcon::Exclamation, QStringLiteral("Error"));
         return;
     }
@@ -513,11 +516,19 @@ void JukeboxPanel::Command26_Click() {
     QStringList read;
     QString error;
     const bool ok = loadSongList(path, &read, &error);
-    for (const QString& entry : read)
-        Playlist->AddItem(entry);
-    if (!ok)
+    Playlist->AddItems(read);
+    if (ok)
+        return;
+    std::error_code missing;
+    if (std::filesystem::symlink_status(files::FsPath(path), missing).type() ==
+        std::filesystem::file_type::not_found) {
         services_.messageBoxes->show(QStringLiteral("File Not Found"), forms::MsgButtons::OK,
                                      forms::MsgIcon::None, QStringLiteral("Error"));
+        return;
+    }
+    services_.messageBoxes->show(QStringLiteral("The song list \"%1\" could not be loaded: %2.")
+                                     .arg(files::DisplayPath(path), error),
+                                 forms::MsgButtons::OK, forms::MsgIcon::Exclamation, QStringLiteral("Error"));
 }
 
 void JukeboxPanel::Command27_Click() {
@@ -531,7 +542,7 @@ void JukeboxPanel::Command27_Click() {
     QString error;
     if (!saveSongList(path, Playlist->items(), &error))
         services_.messageBoxes->show(QStringLiteral("The song list could not be saved to \"%1\": %2.")
-                                         .arg(QDir::toNativeSeparators(path), error),
+                                         .arg(files::DisplayPath(path), error),
                                      forms::MsgButtons::OK, forms::MsgIcon::Exclamation,
                                      QStringLiteral("Error"));
 }

@@ -2,6 +2,7 @@
 #include "mainwindow/jukebox/track_display_panel.h"
 
 #include "controls/slider_skins.h"
+#include "platform/files/native_path.h"
 #include "platform/forms/layout_scaler.h"
 #include "platform/mediaplayer/media_player.h"
 
@@ -113,7 +114,8 @@ void TrackDisplayPanel::Timer11_Timer() {
 }
 
 void TrackDisplayPanel::Timer16_Timer() {
-    const TitleMarquee::Frame frame = marquee_.Tick(media_.URL());
+    // The path as it reads: a name that is not UTF-8 shows its Windows-1252 letters.
+    const TitleMarquee::Frame frame = marquee_.Tick(files::DisplayPath(media_.URL()));
     lbltitle->setAlignment(frame.alignment | Qt::AlignVCenter);
     lbltitle->setText(frame.text);
     Label4->setText(Label11->text());

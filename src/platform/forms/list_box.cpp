@@ -1,15 +1,69 @@
 #include "platform/forms/list_box.h"
 
+#include "platform/files/native_path.h"
+
+#include <QAbstractListModel>
 #include <QListView>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QStringListModel>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <functional>
 
 namespace kelvane::forms {
+
+// The entries of a ListBox as they were added; the view is given their readable form.
+class ListModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(items_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= items_.size())
+            return {};
+        if (role == Qt::DisplayRole)
+            return files::DisplayPath(items_[index.row()]);
+        if (role == Qt::EditRole)
+            return items_[index.row()];
+        return {};
+    }
+
+    const QStringList& items() const { return items_; }
+    void insert(int row, const QStringList& texts) {
+        if (texts.isEmpty())
+            return;
+        beginInsertRows({}, row, row + int(texts.size()) - 1);
+        if (row == items_.size()) {
+            items_.append(texts);
+        } else {
+            QStringList moved = items_.mid(row);
+            items_.resize(row);
+            items_ += texts;
+            items_ += moved;
+        }
+        endInsertRows();
+    }
+    void remove(int row) {
+        beginRemoveRows({}, row, row);
+        items_.removeAt(row);
+        endRemoveRows();
+    }
+    void set(int row, const QString& text) {
+        items_[row] = text;
+        emit dataChanged(index(row), index(row));
+    }
+    void clear() {
+        beginResetModel();
+        items_.clear();
+        endResetModel();
+    }
+
+private:
+    QStringList items_;
+};
 
 // The view of a ListBox: sideways scrolling follows the extent the caller set, and in single-select
 // mode a click can only select an entry (Ctrl-click does not deselect, a click below the last entry
@@ -74,7 +128,7 @@ private:
 } // namespace
 
 ListBox::ListBox(QWidget* parent)
-    : QWidget(parent), model_(new QStringListModel(this)), view_(new ListView(this)) {
+    : QWidget(parent), model_(new ListModel(this)), view_(new ListView(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
@@ -115,18 +169,19 @@ int ListBox::ListCount() const {
 QString ListBox::List(int index) const {
     if (index < 0 || index >= ListCount())
         return {};
-    return model_->data(model_->index(index), Qt::DisplayRole).toString();
+    return model_->items()[index];
 }
 
 bool ListBox::setList(int index, const QString& text) {
     if (index < 0 || index >= ListCount())
         return false;
     Guard guard(syncing_);
-    return model_->setData(model_->index(index), text, Qt::DisplayRole);
+    model_->set(index, text);
+    return true;
 }
 
 QStringList ListBox::items() const {
-    return model_->stringList();
+    return model_->items();
 }
 
 bool ListBox::AddItem(const QString& text, int index) {
@@ -137,8 +192,7 @@ bool ListBox::AddItem(const QString& text, int index) {
         return false;
     {
         Guard guard(syncing_);
-        model_->insertRows(index, 1);
-        model_->setData(model_->index(index), text, Qt::DisplayRole);
+        model_->insert(index, {text});
     }
     if (listIndex_ >= index)
         ++listIndex_;
@@ -146,12 +200,22 @@ bool ListBox::AddItem(const QString& text, int index) {
     return true;
 }
 
+void ListBox::AddItems(const QStringList& texts) {
+    if (texts.isEmpty())
+        return;
+    {
+        Guard guard(syncing_);
+        model_->insert(ListCount(), texts);
+    }
+    syncView();
+}
+
 bool ListBox::RemoveItem(int index) {
     if (index < 0 || index >= ListCount())
         return false;
     {
         Guard guard(syncing_);
-        model_->removeRows(index, 1);
+        model_->remove(index);
     }
     if (listIndex_ == index)
         listIndex_ = -1;
@@ -164,7 +228,7 @@ bool ListBox::RemoveItem(int index) {
 void ListBox::Clear() {
     {
         Guard guard(syncing_);
-        model_->setStringList({});
+        model_->clear();
     }
     listIndex_ = -1;
     syncView();
