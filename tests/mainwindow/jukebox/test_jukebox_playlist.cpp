@@ -1,12 +1,17 @@
 // The playlist buttons: LOAD and SAVE through the song-list dialogs (answered by the test), CLEAR,
 // DELETE ITEM and ADD.
 #include "jukebox_fixture.h"
+#include "support/full_disk.h"
 
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QListView>
 #include <QSignalSpy>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kelvane::testing {
 namespace {
@@ -66,6 +71,67 @@ TEST_F(JukeboxTest, LoadOfAFileThatCannotBeReadSaysFileNotFound) {
     EXPECT_EQ(boxes.shown()[0].text, "File Not Found");
     EXPECT_EQ(boxes.shown()[0].title, "Error");
     EXPECT_EQ(panel->entries(), QStringList{"/music/a.mp3"});
+}
+
+// What is not a song list file is refused at once (a FIFO would block the window for good), with
+// the reason; the playlist keeps what it had.
+TEST_F(JukeboxTest, LoadOfWhatIsNoRegularFileSaysWhy) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.Klvn")).constData(), 0644), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.Klvn"));
+    ASSERT_EQ(::symlink("b.Klvn", QFile::encodeName(dir.filePath("a.Klvn")).constData()), 0);
+    ASSERT_EQ(::symlink("a.Klvn", QFile::encodeName(dir.filePath("b.Klvn")).constData()), 0);
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {{"pipe.Klvn", "it is not a regular file"},
+                 {"folder.Klvn", "it is not a regular file"},
+                 {"a.Klvn", "Too many levels of symbolic links"}};
+    addSongs({"/music/a.mp3"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clearShown();
+        openAnswer = dir.filePath(QLatin1String(c.name));
+        panel->Command26->click();
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].text,
+                  QStringLiteral("The song list \"%1\" could not be loaded: %2.").arg(openAnswer, c.reason));
+        EXPECT_EQ(boxes.shown()[0].title, "Error");
+        EXPECT_EQ(panel->entries(), QStringList{"/music/a.mp3"});
+    }
+}
+
+// A long list with an entry selected: every entry appended at once, the selection kept.
+TEST_F(JukeboxTest, LoadOfTwentyThousandEntriesKeepsTheSelectedEntry) {
+    addSongs({"/music/first.mp3", "/music/second.mp3"});
+    panel->Playlist->setListIndex(1);
+    QByteArray text;
+    for (int i = 0; i < 20000; ++i)
+        text += "\"/music/song " + QByteArray::number(i) + ".mp3\"\r"; // CR line ends
+    openAnswer = dir.filePath("long.Klvn");
+    {
+        QFile file(openAnswer);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    panel->Command26->click();
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    ASSERT_EQ(panel->Playlist->ListCount(), 20002);
+    EXPECT_EQ(panel->Playlist->List(20001), "/music/song 19999.mp3");
+    EXPECT_EQ(panel->Playlist->ListIndex(), 1);
+    EXPECT_EQ(panel->Playlist->view()->currentIndex().row(), 1);
+}
+
+TEST_F(JukeboxTest, SaveOnAFullDiskSaysNoSpaceIsLeft) {
+    addSongs({"/music/a.mp3"});
+    saveAnswer = dir.filePath("full.Klvn");
+    {
+        testing::FullDisk full;
+        panel->Command27->click();
+    }
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text,
+              QStringLiteral("The song list could not be saved to \"%1\": No space left on device.").arg(saveAnswer));
+    EXPECT_FALSE(QFile::exists(saveAnswer));
 }
 
 TEST_F(JukeboxTest, LoadSplitsAnUnquotedPathAtItsComma) {

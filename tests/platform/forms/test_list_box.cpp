@@ -190,3 +190,38 @@ TEST(ListBox, HorizontalExtentSetsTheSidewaysScroll) {
     QCoreApplication::processEvents();
     EXPECT_EQ(bar->maximum(), 0);
 }
+
+// Many entries at once: appended in order as one change, the selection kept and raising no Click.
+TEST(ListBox, AddItemsAppendsAllAtOnceAndKeepsTheSelection) {
+    ListBox list;
+    fill(list, {"a", "b"});
+    list.setListIndex(1);
+    QSignalSpy clicks(&list, &ListBox::Click);
+    QSignalSpy inserted(list.view()->model(), &QAbstractItemModel::rowsInserted);
+    QStringList many;
+    for (int i = 0; i < 5000; ++i)
+        many << QString::number(i);
+    list.AddItems(many);
+    list.AddItems({});
+    EXPECT_EQ(inserted.size(), 1);
+    EXPECT_EQ(clicks.size(), 0);
+    EXPECT_EQ(list.ListCount(), 5002);
+    EXPECT_EQ(list.List(5001), "4999");
+    EXPECT_EQ(list.ListIndex(), 1);
+    EXPECT_EQ(viewSelection(list), QList<int>{1});
+
+    ListBox empty;
+    empty.AddItems({"x", "y"});
+    EXPECT_EQ(empty.ListIndex(), -1);
+    EXPECT_TRUE(viewSelection(empty).isEmpty());
+}
+
+// An entry that is a path carrying a name's own bytes is given back as it was and shown readably.
+TEST(ListBox, PathsAreKeptAndShownReadably) {
+    ListBox list;
+    const QString path = QString("/m/latin1-") + QChar(0xDCE9) + QChar(0xDCE8) + ".mp3";
+    list.AddItems({path});
+    EXPECT_EQ(list.List(0), path);
+    EXPECT_EQ(list.items(), QStringList{path});
+    EXPECT_EQ(list.view()->model()->index(0, 0).data().toString(), QString::fromUtf8("/m/latin1-éè.mp3"));
+}
