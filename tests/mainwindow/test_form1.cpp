@@ -9,10 +9,12 @@
 #include "platform/bass/audio_engine_link.h"
 #include "platform/cdaudio/cd_device.h"
 #include "platform/cdaudio/cd_image.h"
+#include "platform/files/native_path.h"
 #include "platform/forms/message_boxes.h"
 #include "platform/forms/settings.h"
 #include "platform/forms/twips.h"
 #include "segmentdisplay/morph_display.h"
+#include "support/audio_fixtures.h"
 #include "support/fake_reports.h"
 #include "support/fake_wavein.h"
 #include "support/stderr_capture.h"
@@ -20,8 +22,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QSettings>
 #include <QSystemTrayIcon>
@@ -29,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -79,6 +84,12 @@ protected:
         };
         s.waveIn = &waveIn;
         s.meterCapture = capture::WaveInRecorder::Services{.reports = &reports};
+        s.fileDialogs.open = [this](const FileDialogRequest&) {
+            return openAnswer;
+        };
+        s.fileDialogs.save = [this](const FileDialogRequest&) {
+            return saveAnswer;
+        };
         auto form = std::make_unique<Form1>(std::move(s));
         form->resize(kDesignWidth, kDesignHeight);
         return form;
@@ -108,6 +119,7 @@ protected:
         decks = &deckEngine;
     }
     std::unique_ptr<forms::SettingsStore> settings;
+    QString openAnswer, saveAnswer; // what the song-list dialogs answer; "" cancels
     int probes = 0;
     int ends = 0;
 };
@@ -428,6 +440,80 @@ TEST_F(Form1Test, ExitWritesRegistryDatAndList1ThenEndsTheProgram) {
     QFile::remove(programFolder + "/Registry.dat");
     form->close();
     EXPECT_FALSE(QFile::exists(programFolder + "/Registry.dat"));
+}
+
+// A song whose name is not UTF-8 (Latin-1 bytes, as old collections and USB sticks hold), from a
+// song list to the exit: loaded, shown readably, played, its folder's picture shown, saved, and
+// written to "Registry.dat" and "list1", its bytes the same all the way.
+TEST_F(Form1Test, ANameThatIsNotUtf8ComesBackWholeFromLoadToExit) {
+    const QByteArray folder = files::NativePath(dir.path()) + "/songs";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray song = folder + "/latin1-\xe9\xe8.mp3";
+    const QByteArray picture = folder + "/pic-\xe9.jpg";
+    ASSERT_TRUE(kelvane::testing::encodeMp3(dir.path() + "/plain.mp3", {.seconds = 3, .amplitude = 0.4},
+                                            kelvane::testing::Mp3Mode::Cbr128));
+    ASSERT_EQ(::rename(files::NativePath(dir.path() + "/plain.mp3").constData(), song.constData()), 0);
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(dir.path() + "/plain.jpg"));
+    ASSERT_EQ(::rename(files::NativePath(dir.path() + "/plain.jpg").constData(), picture.constData()), 0);
+    const QByteArray list = '"' + song + "\"\r\n";
+    ASSERT_TRUE(kelvane::testing::writeBytes(dir.path() + "/in.Klvn", list));
+
+    auto form = makeForm(true);
+    form->Load();
+    mainwindow::JukeboxPanel& jukebox = *form->jukebox();
+    openAnswer = dir.path() + "/in.Klvn";
+    jukebox.Command26->click(); // LOAD
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    ASSERT_EQ(jukebox.Playlist->ListCount(), 1);
+    EXPECT_EQ(files::NativePath(jukebox.Playlist->List(0)), song);
+    const QString shown = QString::fromUtf8("/songs/latin1-\xc3\xa9\xc3\xa8.mp3");
+    EXPECT_TRUE(jukebox.Playlist->view()->model()->index(0, 0).data().toString().endsWith(shown));
+
+    jukebox.Playlist->setListIndex(0);
+    jukebox.Playlist_DblClick();
+    EXPECT_EQ(form->Media()->playState(), 3);
+    std::vector<float> out(2 * 44100);
+    engine.render(out);
+    double sum = 0;
+    for (float v : out)
+        sum += double(v) * v;
+    EXPECT_GT(std::sqrt(sum / double(out.size())), 0.1); // the tone, not silence
+
+    // The marquee reads é and è where the name has them, never a replacement character.
+    bool readable = false;
+    for (int tick = 0; tick < 400; ++tick) {
+        jukebox.trackDisplay().Timer16.fire();
+        const QString text = jukebox.trackDisplay().lbltitle->text();
+        readable = readable || text.contains(QString::fromUtf8("latin1-\xc3\xa9\xc3\xa8"));
+        EXPECT_FALSE(text.contains(QChar(0xFFFD)) || text.contains(QChar(0xDCE9))) << tick;
+    }
+    EXPECT_TRUE(readable);
+
+    // The song's folder holds a picture whose name is not UTF-8 either: listed and shown.
+    jukebox.slideshow().Timer60.fire();
+    ASSERT_EQ(jukebox.slideshow().f->ListCount(), 1);
+    EXPECT_EQ(files::NativePath(jukebox.slideshow().f->List(0)), QByteArray("pic-\xe9.jpg"));
+    jukebox.slideshow().Timer18.fire();
+    const QColor seen = jukebox.slideshow().picture().pixelColor(4, 4);
+    EXPECT_GT(seen.red(), 200);
+    EXPECT_LT(seen.green(), 60);
+
+    saveAnswer = dir.path() + "/out.Klvn";
+    jukebox.Command27->click(); // SAVE
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    QFile saved(saveAnswer);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), list);
+
+    form->Command4_Click(); // EXIT
+    QFile registry(programFolder + "/Registry.dat");
+    ASSERT_TRUE(registry.open(QIODevice::ReadOnly));
+    EXPECT_EQ(registry.readAll(), song + "\r\n");
+    QFile ini(iniPath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll().contains("[list1]\nsong0=" + song + "\n"));
 }
 
 TEST_F(Form1Test, RegistryDatOfAnEmptyPlaylistIsEmptyAndReplacesTheOldFile) {
