@@ -47,11 +47,10 @@ void SoundEffects::Play(int i) {
     std::error_code unknown;
     if (!std::filesystem::is_regular_file(files::FsPath(path), unknown)) {
         if (boxes_)
-            boxes_->show(
-                QStringLiteral("The sound effect \"%1\" cannot be played: the file\n%2\nis missing.")
-                    .arg(QString::fromUtf8(kSoundEffects[static_cast<std::size_t>(i)].caption),
-                         files::DisplayPath(path)),
-                forms::MsgButtons::OK, forms::MsgIcon::Exclamation);
+            boxes_->show(QStringLiteral("The sound effect \"%1\" cannot be played: the file\n%2\nis missing.")
+                             .arg(QString::fromUtf8(kSoundEffects[static_cast<std::size_t>(i)].caption),
+                                  files::DisplayPath(path)),
+                         forms::MsgButtons::OK, forms::MsgIcon::Exclamation);
         return;
     }
     if (!player_)

@@ -526,9 +526,9 @@ void JukeboxPanel::Command26_Click() {
                                      forms::MsgIcon::None, QStringLiteral("Error"));
         return;
     }
-    services_.messageBoxes->show(QStringLiteral("The song list \"%1\" could not be loaded: %2.")
-                                     .arg(files::DisplayPath(path), error),
-                                 forms::MsgButtons::OK, forms::MsgIcon::Exclamation, QStringLiteral("Error"));
+    services_.messageBoxes->show(
+        QStringLiteral("The song list \"%1\" could not be loaded: %2.").arg(files::DisplayPath(path), error),
+        forms::MsgButtons::OK, forms::MsgIcon::Exclamation, QStringLiteral("Error"));
 }
 
 void JukeboxPanel::Command27_Click() {

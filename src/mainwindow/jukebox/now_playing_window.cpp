@@ -192,7 +192,8 @@ void NowPlayingWindow::Unload() {
 }
 
 QString NowPlayingWindow::title() const {
-    return main_.DjConsoleShown() ? QStringLiteral("DJ MIX IN PROGRESS") : files::DisplayPath(main_.CurrentSong());
+    return main_.DjConsoleShown() ? QStringLiteral("DJ MIX IN PROGRESS")
+                                  : files::DisplayPath(main_.CurrentSong());
 }
 
 void NowPlayingWindow::Timer2_Timer() {

@@ -19,8 +19,8 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <unistd.h>
 #include <numbers>
+#include <unistd.h>
 #include <vector>
 
 #ifndef KELVANE_BASS_VERSION

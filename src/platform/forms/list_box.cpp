@@ -127,8 +127,7 @@ private:
 
 } // namespace
 
-ListBox::ListBox(QWidget* parent)
-    : QWidget(parent), model_(new ListModel(this)), view_(new ListView(this)) {
+ListBox::ListBox(QWidget* parent) : QWidget(parent), model_(new ListModel(this)), view_(new ListView(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);

@@ -149,8 +149,8 @@ QByteArrayView trimmed(QByteArrayView line) {
     qsizetype begin = 0, end = line.size();
     while (begin < end && (line[begin] == ' ' || line[begin] == '\t'))
         ++begin;
-    while (end > begin && (line[end - 1] == ' ' || line[end - 1] == '\t' || line[end - 1] == '\r' ||
-                           line[end - 1] == '\n'))
+    while (end > begin &&
+           (line[end - 1] == ' ' || line[end - 1] == '\t' || line[end - 1] == '\r' || line[end - 1] == '\n'))
         --end;
     return line.sliced(begin, end - begin);
 }

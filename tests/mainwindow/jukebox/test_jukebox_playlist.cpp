@@ -130,7 +130,8 @@ TEST_F(JukeboxTest, SaveOnAFullDiskSaysNoSpaceIsLeft) {
     }
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text,
-              QStringLiteral("The song list could not be saved to \"%1\": No space left on device.").arg(saveAnswer));
+              QStringLiteral("The song list could not be saved to \"%1\": No space left on device.")
+                  .arg(saveAnswer));
     EXPECT_FALSE(QFile::exists(saveAnswer));
 }
 

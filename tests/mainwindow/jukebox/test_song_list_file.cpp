@@ -44,11 +44,11 @@ TEST(SongListFile, LoaderFieldRules) {
         {"/m/a.mp3\r/m/b.mp3\r", {"/m/a.mp3", "/m/b.mp3"}},
         {"", {}},
         {QByteArray("\0\xff\xfe,\0\x01\"", 7), {}}, // binary: nothing crashes, NULs are no path
-        {"\"/m/a.mp3\"\r\"/m/b.mp3\"\r", {"/m/a.mp3", "/m/b.mp3"}},         // CR line ends
-        {"\"/m/a.mp3\"\n\r\n\"/m/b.mp3\"", {"/m/a.mp3", "/m/b.mp3"}},      // mixed, no last end
-        {"\"/m/x\"\"\"\"y.mp3\"", {"/m/x\"\"y.mp3"}},                       // two doubled quotes
-        {"\"/m/end\"\"\r\n", {"/m/end\""}},                              // a doubled quote at the end
-        {"\"\"\r\n,,\r\n  ,\"/m/a.mp3\"", {"/m/a.mp3"}},                   // empty fields skipped
+        {"\"/m/a.mp3\"\r\"/m/b.mp3\"\r", {"/m/a.mp3", "/m/b.mp3"}},   // CR line ends
+        {"\"/m/a.mp3\"\n\r\n\"/m/b.mp3\"", {"/m/a.mp3", "/m/b.mp3"}}, // mixed, no last end
+        {"\"/m/x\"\"\"\"y.mp3\"", {"/m/x\"\"y.mp3"}},                 // two doubled quotes
+        {"\"/m/end\"\"\r\n", {"/m/end\""}},                           // a doubled quote at the end
+        {"\"\"\r\n,,\r\n  ,\"/m/a.mp3\"", {"/m/a.mp3"}},              // empty fields skipped
         {"\"/m/latin1-\xe9\xe8.mp3\"\r\n",
          {kelvane::files::PathFromNative("/m/latin1-\xe9\xe8.mp3")}}, // the name's own bytes
     };
@@ -112,7 +112,8 @@ TEST(SongListFile, PlainListIsOneLinePerEntry) {
 // A name that is not UTF-8 goes out as the bytes it came in as.
 TEST(SongListFile, NamesThatAreNotUtf8ComeBackByteForByte) {
     QTemporaryDir dir;
-    const QByteArray bytes = "\"/m/latin1-\xe9\xe8.mp3\"\r\n\"/m/\xff\xfe, odd.mp3\"\r\n\"/m/ok-\xc3\xa9.mp3\"\r\n";
+    const QByteArray bytes =
+        "\"/m/latin1-\xe9\xe8.mp3\"\r\n\"/m/\xff\xfe, odd.mp3\"\r\n\"/m/ok-\xc3\xa9.mp3\"\r\n";
     const QStringList entries = parseSongList(bytes);
     ASSERT_EQ(entries.size(), 3);
     EXPECT_EQ(kelvane::files::DisplayPath(entries[0]), QString::fromUtf8("/m/latin1-\xc3\xa9\xc3\xa8.mp3"));

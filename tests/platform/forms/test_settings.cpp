@@ -70,9 +70,17 @@ TEST(Settings, BadNamesAndUnwritableStoresFail) {
 TEST(Settings, WrittenValuesReadBackThroughQSettings) {
     QTemporaryDir dir;
     const SettingsStore store(dir.path());
-    const QStringList values = {" leading and trailing ", "a;b,c=d", "@at the start", "tab\there\x01" "7end",
-                                "quote \" and backslash \\", "new\nline\r", "", QString::fromUtf8("Ærø 🎵"),
-                                "#not a comment", "[not a section]"};
+    const QStringList values = {" leading and trailing ",
+                                "a;b,c=d",
+                                "@at the start",
+                                "tab\there\x01"
+                                "7end",
+                                "quote \" and backslash \\",
+                                "new\nline\r",
+                                "",
+                                QString::fromUtf8("Ærø 🎵"),
+                                "#not a comment",
+                                "[not a section]"};
     QList<QPair<QString, QString>> pairs;
     for (int i = 0; i < values.size(); ++i)
         pairs.append({QString("song%1").arg(i), values[i]});
