@@ -502,6 +502,7 @@ TEST_F(Form1Test, ANameThatIsNotUtf8ComesBackWholeFromLoadToExit) {
 
     saveAnswer = dir.path() + "/out.Klvn";
     jukebox.Command27->click(); // SAVE
+    jukebox.FinishSave();
     EXPECT_TRUE(boxes.shown().isEmpty());
     QFile saved(saveAnswer);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));

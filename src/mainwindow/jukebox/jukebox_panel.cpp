@@ -153,6 +153,8 @@ JukeboxPanel::JukeboxPanel(JukeboxServices services, JukeboxContainers container
 }
 
 JukeboxPanel::~JukeboxPanel() {
+    if (saver_.joinable())
+        saver_.join(); // the song list is written whole, whatever ends the panel
     // The slideshow and the track display hold controls inside the containers; the window goes first.
     form2_.reset();
 }
@@ -512,6 +514,7 @@ void JukeboxPanel::Command26_Click() {
     const QString path = services_.fileDialogs.open({dialogTitle_, kListFilter, QString(), false});
     if (path.isEmpty())
         return;
+    FinishSave(); // a list just saved is read as it was saved
     // Appended, not replacing; what was read before a failure stays.
     QStringList read;
     QString error;
@@ -539,12 +542,34 @@ void JukeboxPanel::Command27_Click() {
         services_.fileDialogs.save({dialogTitle_, kListFilter, QStringLiteral("KLVN"), true});
     if (path.isEmpty())
         return;
-    QString error;
-    if (!saveSongList(path, Playlist->items(), &error))
-        services_.messageBoxes->show(QStringLiteral("The song list could not be saved to \"%1\": %2.")
-                                         .arg(files::DisplayPath(path), error),
-                                     forms::MsgButtons::OK, forms::MsgIcon::Exclamation,
-                                     QStringLiteral("Error"));
+    FinishSave();
+    savePath_ = path;
+    const int number = ++saveNumber_;
+    saver_ = std::thread([this, path, number, entries = Playlist->items()] {
+        saveOk_ = saveSongList(path, entries, &saveError_);
+        // Said by the UI thread, unless LOAD or a later SAVE has said it already.
+        QMetaObject::invokeMethod(
+            this,
+            [this, number] {
+                if (number == saveNumber_)
+                    FinishSave();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void JukeboxPanel::FinishSave() {
+    if (!saver_.joinable())
+        return; // already finished (by LOAD, or by a later SAVE)
+    saver_.join();
+    if (!saveOk_)
+        saySaveFailed(savePath_, saveError_);
+}
+
+void JukeboxPanel::saySaveFailed(const QString& path, const QString& reason) const {
+    services_.messageBoxes->show(QStringLiteral("The song list could not be saved to \"%1\": %2.")
+                                     .arg(files::DisplayPath(path), reason),
+                                 forms::MsgButtons::OK, forms::MsgIcon::Exclamation, QStringLiteral("Error"));
 }
 
 void JukeboxPanel::Command28_Click() {

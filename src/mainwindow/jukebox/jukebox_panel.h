@@ -22,6 +22,7 @@
 #include <QRect>
 
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -84,6 +85,10 @@ public:
     void Command25_Click(); // ADD
     void Command26_Click(); // LOAD
     void Command27_Click(); // SAVE
+    // SAVE writes its file on a thread of its own (a slow disk or USB stick must not freeze the
+    // window) and says a failure once the write has ended. This waits for a write still going and
+    // says its failure now; LOAD and the panel's end wait too.
+    void FinishSave();
     void Command28_Click(); // CLEAR
     void Command29_Click(); // DELETE ITEM
 
@@ -156,6 +161,7 @@ private:
     void hide(QWidget* w) const;
     void closeCd() const;
     void sayNoFileToPlay() const;
+    void saySaveFailed(const QString& path, const QString& reason) const;
 
     JukeboxServices services_;
     JukeboxContainers containers_;
@@ -164,6 +170,11 @@ private:
     std::unique_ptr<NowPlayingWindow> form2_;
     QString dialogTitle_; // the song-list dialog keeps the title its last use gave it
     std::vector<std::pair<QWidget*, QRect>> layout_;
+    // The SAVE being written: its thread, and what it found (read once the thread is joined).
+    std::thread saver_;
+    QString savePath_, saveError_;
+    bool saveOk_ = true;
+    int saveNumber_ = 0; // which SAVE a finished write belongs to
 };
 
 } // namespace kelvane::mainwindow

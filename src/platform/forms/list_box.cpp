@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -75,12 +76,18 @@ public:
     void setExtent(int pixels) {
         extent_ = std::max(0, pixels);
         updateGeometries();
+        scheduleDelayedItemsLayout(); // the rows' width follows the extent
     }
     int extent() const { return extent_; }
 
     std::function<void()> onDoubleClick;
 
 protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QListView::resizeEvent(event);
+        scheduleDelayedItemsLayout();
+    }
+
     // Raised from the event itself: a left double-click on an entry, however the press before it went.
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         QListView::mouseDoubleClickEvent(event);
@@ -111,6 +118,23 @@ private:
 
 namespace {
 
+// Every entry is one line of text in the list's font, so every row has the first one's height, and
+// each row is as wide as the list scrolls (or as its viewport), so no entry is cut short. The view
+// then lays out 20,000 entries at once instead of measuring each one's text.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    explicit RowDelegate(ListView* view) : QStyledItemDelegate(view), view_(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setWidth(std::max({size.width(), view_->extent(), view_->viewport()->width()}));
+        return size;
+    }
+
+private:
+    ListView* view_;
+};
+
 // Holds a flag for the length of a scope, so that changes the list makes to its own view are not
 // taken for the user's.
 class Guard {
@@ -139,6 +163,8 @@ ListBox::ListBox(QWidget* parent) : QWidget(parent), model_(new ListModel(this))
     view_->setTextElideMode(Qt::ElideNone);
     view_->setWordWrap(false);
     view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view_->setUniformItemSizes(true);
+    view_->setItemDelegate(new RowDelegate(view_));
     setFocusProxy(view_);
 
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,

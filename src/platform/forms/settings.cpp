@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -53,6 +54,15 @@ QByteArray escapedName(const QString& name) {
 // space, and a leading "@" doubled. Other characters go as their bytes: UTF-8 text, and the kept
 // bytes of a name that is not UTF-8 as those very bytes.
 QByteArray escapedValue(const QString& value) {
+    // Most values (plain paths) need nothing: printable ASCII without quotes, backslashes, ";",
+    // ",", "=" or an outer space.
+    const bool plain = std::all_of(value.begin(), value.end(), [](QChar qc) {
+        const char16_t c = qc.unicode();
+        return c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != ';' && c != ',' && c != '=';
+    });
+    if (plain && !value.startsWith(QLatin1Char('@')) && !value.startsWith(QLatin1Char(' ')) &&
+        !value.endsWith(QLatin1Char(' ')))
+        return value.toLatin1();
     QByteArray out;
     out.reserve(value.size() + 8);
     if (value.startsWith(QLatin1Char('@')))
@@ -171,11 +181,19 @@ QByteArrayView keyOf(QByteArrayView line) {
 // The settings file with the section's keys set to the values, every other line kept.
 QByteArray withSection(QByteArrayView old, const QByteArray& section,
                        const QList<QPair<QByteArray, QByteArray>>& values) {
-    QSet<QByteArray> replaced;
+    QSet<QByteArrayView> replaced; // views of the keys in values
+    replaced.reserve(values.size());
+    qsizetype size = 0;
+    for (const auto& [key, value] : values)
+        size += key.size() + value.size() + 2;
     QByteArray block;
+    block.reserve(size);
     for (const auto& [key, value] : values) {
         replaced.insert(key);
-        block += key + '=' + value + '\n';
+        block += key;
+        block += '=';
+        block += value;
+        block += '\n';
     }
     QByteArray out;
     out.reserve(old.size() + block.size());
@@ -194,7 +212,7 @@ QByteArray withSection(QByteArrayView old, const QByteArray& section,
             }
             continue;
         }
-        if (inSection && replaced.contains(keyOf(line).toByteArray()))
+        if (inSection && replaced.contains(keyOf(line)))
             continue;
         out += line;
     }

@@ -9,6 +9,7 @@
 #include <QFileSystemModel>
 #include <QListView>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@ TEST_F(JukeboxTest, SaveThenLoadAppendsTheSameEntriesAgain) {
     addSongs(entries);
     saveAnswer = dir.filePath("list.Klvn");
     panel->Command27->click(); // SAVE
+    panel->FinishSave();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].filter, "Kelvane list Files|*.Klvn");
     EXPECT_EQ(requests[0].defaultSuffix, "KLVN");
@@ -50,6 +52,7 @@ TEST_F(JukeboxTest, SaveThenLoadAppendsTheSameEntriesAgain) {
 TEST_F(JukeboxTest, SaveOfAnEmptyPlaylistWritesAnEmptyFile) {
     saveAnswer = dir.filePath("empty.Klvn");
     panel->Command27->click();
+    panel->FinishSave();
     ASSERT_TRUE(QFile::exists(saveAnswer));
     EXPECT_TRUE(ReadAll(saveAnswer).isEmpty());
 }
@@ -121,12 +124,34 @@ TEST_F(JukeboxTest, LoadOfTwentyThousandEntriesKeepsTheSelectedEntry) {
     EXPECT_EQ(panel->Playlist->view()->currentIndex().row(), 1);
 }
 
+// SAVE writes on its own thread: the window goes on at once, the failure is said when the write has
+// ended, through the event loop, and a LOAD right after reads what was saved.
+TEST_F(JukeboxTest, SaveWritesInTheBackgroundAndSaysAFailureWhenDone) {
+    addSongs({"/music/a.mp3", "/music/b\nc.mp3"});
+    saveAnswer = dir.filePath("bad.Klvn");
+    panel->Command27->click();
+    EXPECT_TRUE(boxes.shown().isEmpty()); // not yet: the window went on
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.shown().isEmpty(); }, 10000));
+    EXPECT_EQ(boxes.shown().size(), 1);
+    EXPECT_TRUE(boxes.shown()[0].text.contains("line break")) << boxes.shown()[0].text.toStdString();
+
+    boxes.clearShown();
+    panel->Playlist->RemoveItem(1);
+    saveAnswer = openAnswer = dir.filePath("good.Klvn");
+    panel->Command27->click();
+    panel->Command26->click(); // LOAD at once
+    EXPECT_EQ(panel->entries(), (QStringList{"/music/a.mp3", "/music/a.mp3"}));
+    QTest::qWait(50); // the write's own report comes and finds nothing left to say
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
 TEST_F(JukeboxTest, SaveOnAFullDiskSaysNoSpaceIsLeft) {
     addSongs({"/music/a.mp3"});
     saveAnswer = dir.filePath("full.Klvn");
     {
         testing::FullDisk full;
         panel->Command27->click();
+        panel->FinishSave();
     }
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text,
@@ -170,6 +195,7 @@ TEST_F(JukeboxTest, SaveFailuresAreReportedAndLoseNothing) {
         addSongs(row.entries);
         saveAnswer = row.target;
         panel->Command27->click();
+        panel->FinishSave();
         ASSERT_EQ(boxes.shown().size(), 1);
         const auto& box = boxes.shown()[0];
         EXPECT_EQ(box.title, "Error");
