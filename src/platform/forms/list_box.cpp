@@ -83,11 +83,6 @@ public:
     std::function<void()> onDoubleClick;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QListView::resizeEvent(event);
-        scheduleDelayedItemsLayout();
-    }
-
     // Raised from the event itself: a left double-click on an entry, however the press before it went.
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         QListView::mouseDoubleClickEvent(event);
@@ -101,6 +96,13 @@ protected:
         const int page = viewport()->width();
         horizontalScrollBar()->setRange(0, std::max(0, extent_ - page));
         horizontalScrollBar()->setPageStep(std::max(1, page));
+        // The rows are as wide as the viewport (or the extent): a new width (the list resized, a
+        // scroll bar come or gone) lays them out again, so that the view's own idea of how far it
+        // scrolls sideways is always the extent's.
+        if (page != laidOutWidth_) {
+            laidOutWidth_ = page;
+            scheduleDelayedItemsLayout();
+        }
     }
 
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
@@ -114,21 +116,22 @@ protected:
 
 private:
     int extent_ = 0;
+    int laidOutWidth_ = -1;
 };
 
 namespace {
 
 // Every entry is one line of text in the list's font, so every row has the first one's height, and
-// each row is as wide as the list scrolls (or as its viewport), so no entry is cut short. The view
-// then lays out 20,000 entries at once instead of measuring each one's text.
+// each row is as wide as the list scrolls (or as its viewport), so no entry is cut short and the
+// view never scrolls further than the extent. The view then lays out 20,000 entries at once
+// instead of measuring each one's text.
 class RowDelegate : public QStyledItemDelegate {
 public:
     explicit RowDelegate(ListView* view) : QStyledItemDelegate(view), view_(view) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setWidth(std::max({size.width(), view_->extent(), view_->viewport()->width()}));
-        return size;
+        return {std::max(view_->extent(), view_->viewport()->width()),
+                QStyledItemDelegate::sizeHint(option, index).height()};
     }
 
 private:

@@ -34,12 +34,18 @@ bool isHexDigit(char16_t c) {
 
 // A key or section name as an INI file spells it: letters, digits, "_", "-" and "." as they are,
 // every other character as %XX (or %UXXXX beyond Latin-1).
+bool isPlainNameChar(char16_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.';
+}
+
 QByteArray escapedName(const QString& name) {
+    if (std::all_of(name.begin(), name.end(), [](QChar c) { return isPlainNameChar(c.unicode()); }))
+        return name.toLatin1();
     QByteArray out;
     for (const QChar qc : name) {
         const char16_t c = qc.unicode();
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-            c == '-' || c == '.')
+        if (isPlainNameChar(c))
             out += char(c);
         else if (c <= 0xFF)
             out += '%' + QByteArray::number(c, 16).rightJustified(2, '0').toUpper();
