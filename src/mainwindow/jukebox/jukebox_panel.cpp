@@ -478,10 +478,15 @@ void JukeboxPanel::Horizental() {
     QListView* view = Playlist->view();
     const QFontMetrics metrics(view->font());
     const int bar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
-    int widest = 0;
-    for (int i = 0; i < Playlist->ListCount(); ++i)
-        widest = std::max(widest, metrics.horizontalAdvance(Playlist->List(i)) + bar);
-    Playlist->setHorizontalExtent(widest);
+    // Runs on every click and song change: with thousands of entries, only those added since the
+    // last measure are measured (as they are shown).
+    if (widest_.rewrites != Playlist->Rewrites() || widest_.font != view->font() || widest_.bar != bar ||
+        widest_.measured > Playlist->ListCount())
+        widest_ = {Playlist->Rewrites(), 0, view->font(), bar, 0};
+    for (int& i = widest_.measured; i < Playlist->ListCount(); ++i)
+        widest_.pixels =
+            std::max(widest_.pixels, metrics.horizontalAdvance(files::DisplayPath(Playlist->List(i))) + bar);
+    Playlist->setHorizontalExtent(widest_.pixels);
 }
 
 int JukeboxPanel::MoveUp_Click(forms::ListBox& lstMove) {

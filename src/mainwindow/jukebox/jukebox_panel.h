@@ -17,6 +17,7 @@
 #include "platform/forms/list_box.h"
 #include "platform/forms/timer.h"
 
+#include <QFont>
 #include <QLabel>
 #include <QPushButton>
 #include <QRect>
@@ -175,6 +176,15 @@ private:
     QString savePath_, saveError_;
     bool saveOk_ = true;
     int saveNumber_ = 0; // which SAVE a finished write belongs to
+    // Horizental's widest entry so far: entries 0..measured-1 of the playlist as it was after
+    // `rewrites` changes other than appends, in that font and with that scroll bar.
+    struct Widest {
+        int rewrites = -1;
+        int measured = 0;
+        QFont font;
+        int bar = 0;
+        int pixels = 0;
+    } widest_;
 };
 
 } // namespace kelvane::mainwindow

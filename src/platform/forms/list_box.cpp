@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -79,6 +80,14 @@ public:
         scheduleDelayedItemsLayout(); // the rows' width follows the extent
     }
     int extent() const { return extent_; }
+    // How wide every row is: the extent, or the viewport's width with a vertical scroll bar beside
+    // it, whichever is more. Whether that bar is shown or not, the view then scrolls sideways exactly
+    // as far as the extent says, so the two never disagree (which would show and hide the sideways
+    // bar in turn, without end).
+    int rowWidth() const {
+        return std::max(extent_, maximumViewportSize().width() -
+                                     style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
+    }
 
     std::function<void()> onDoubleClick;
 
@@ -96,11 +105,13 @@ protected:
         const int page = viewport()->width();
         horizontalScrollBar()->setRange(0, std::max(0, extent_ - page));
         horizontalScrollBar()->setPageStep(std::max(1, page));
-        // The rows are as wide as the viewport (or the extent): a new width (the list resized, a
-        // scroll bar come or gone) lays them out again, so that the view's own idea of how far it
-        // scrolls sideways is always the extent's.
-        if (page != laidOutWidth_) {
-            laidOutWidth_ = page;
+    }
+
+    // A new width of the list lays the rows out again (they are as wide as rowWidth says).
+    void resizeEvent(QResizeEvent* event) override {
+        QListView::resizeEvent(event);
+        if (rowWidth() != laidOutRowWidth_) {
+            laidOutRowWidth_ = rowWidth();
             scheduleDelayedItemsLayout();
         }
     }
@@ -116,22 +127,20 @@ protected:
 
 private:
     int extent_ = 0;
-    int laidOutWidth_ = -1;
+    int laidOutRowWidth_ = -1;
 };
 
 namespace {
 
-// Every entry is one line of text in the list's font, so every row has the first one's height, and
-// each row is as wide as the list scrolls (or as its viewport), so no entry is cut short and the
-// view never scrolls further than the extent. The view then lays out 20,000 entries at once
-// instead of measuring each one's text.
+// Every entry is one line of text in the list's font, so every row has the first one's height and
+// the width ListView::rowWidth gives, and no entry is cut short. The view then lays out 20,000
+// entries at once instead of measuring each one's text.
 class RowDelegate : public QStyledItemDelegate {
 public:
     explicit RowDelegate(ListView* view) : QStyledItemDelegate(view), view_(view) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return {std::max(view_->extent(), view_->viewport()->width()),
-                QStyledItemDelegate::sizeHint(option, index).height()};
+        return {view_->rowWidth(), QStyledItemDelegate::sizeHint(option, index).height()};
     }
 
 private:
@@ -205,6 +214,7 @@ bool ListBox::setList(int index, const QString& text) {
         return false;
     Guard guard(syncing_);
     model_->set(index, text);
+    ++rewrites_;
     return true;
 }
 
@@ -218,6 +228,8 @@ bool ListBox::AddItem(const QString& text, int index) {
         index = count;
     if (index < 0 || index > count)
         return false;
+    if (index < count)
+        ++rewrites_;
     {
         Guard guard(syncing_);
         model_->insert(index, {text});
@@ -245,6 +257,7 @@ bool ListBox::RemoveItem(int index) {
         Guard guard(syncing_);
         model_->remove(index);
     }
+    ++rewrites_;
     if (listIndex_ == index)
         listIndex_ = -1;
     else if (listIndex_ > index)
@@ -258,6 +271,7 @@ void ListBox::Clear() {
         Guard guard(syncing_);
         model_->clear();
     }
+    ++rewrites_;
     listIndex_ = -1;
     syncView();
 }

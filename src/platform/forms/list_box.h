@@ -40,6 +40,10 @@ public:
     void Clear();
 
     int ListCount() const;
+    // Counts the changes other than appending (removing, replacing, inserting before the end,
+    // clearing): while it stays the same, entries 0..n-1 seen earlier are still there, so a caller
+    // that keeps something per entry need only look at the ones added since.
+    int Rewrites() const { return rewrites_; }
     // The text at index, "" when index is out of range.
     QString List(int index) const;
     // Replaces the text at index; false when index is out of range.
@@ -82,6 +86,7 @@ private:
     ListModel* model_;
     ListView* view_;
     int listIndex_ = -1;
+    int rewrites_ = 0;
     bool multiSelect_ = false;
     bool syncing_ = false;
 };

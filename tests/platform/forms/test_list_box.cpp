@@ -189,6 +189,23 @@ TEST(ListBox, HorizontalExtentSetsTheSidewaysScroll) {
     list.setHorizontalExtent(50); // narrower than the list
     QCoreApplication::processEvents();
     EXPECT_EQ(bar->maximum(), 0);
+
+    // Enough entries for a vertical scroll bar, with extents about the viewport's width: the view
+    // settles with the sideways scroll the extent gives, and no entry is cut short of it.
+    QStringList many;
+    for (int i = 0; i < 200; ++i)
+        many << QStringLiteral("another long entry, number %1, wider than the list").arg(i);
+    list.AddItems(many);
+    for (int extent : {0, 180, 185, 190, 195, 200, 205, 400}) {
+        SCOPED_TRACE(extent);
+        list.setHorizontalExtent(extent);
+        QCoreApplication::processEvents();
+        const int page = list.view()->viewport()->width();
+        EXPECT_EQ(bar->maximum(), std::max(0, extent - page));
+        EXPECT_EQ(bar->isVisibleTo(&list), extent > page);
+        EXPECT_GE(list.view()->visualRect(list.view()->model()->index(100, 0)).width(),
+                  std::max(extent, page));
+    }
 }
 
 // Many entries at once: appended in order as one change, the selection kept and raising no Click.
