@@ -44,8 +44,25 @@ double ToneAmplitude(const std::vector<float>& out, double frequency) {
     return 2 * std::sqrt(std::max(power, 0.0)) / double(n);
 }
 
-TEST(DecksMixedAudio, TheCrossFaderMixesBothDecksThroughTheEngine) {
+// The deck engine on the program folder's deck library, over the program's engine rendering offline.
+class DecksMixedAudio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(StartDecks(deck, link, KELVANE_TEST_PROGRAM_DIR, &boxes));
+    }
+    void TearDown() override {
+        deck.FreeBass();
+        QDir::setCurrent(cwd);
+    }
+
     const QString cwd = QDir::currentPath();
+    audio::Engine engine{audio::Engine::Options{.openDevice = false}};
+    bass::AudioEngineLink link{engine};
+    decks::DeckEngine deck;
+    forms::TestMessageBoxes boxes;
+};
+
+TEST_F(DecksMixedAudio, TheCrossFaderMixesBothDecksThroughTheEngine) {
     QTemporaryDir songs;
     const QString low = songs.filePath(QStringLiteral("Low - 441 Hz.mp3"));
     const QString high = songs.filePath(QStringLiteral("High - 1378 Hz.mp3"));
@@ -54,11 +71,6 @@ TEST(DecksMixedAudio, TheCrossFaderMixesBothDecksThroughTheEngine) {
     ASSERT_TRUE(
         encodeMp3(high, Tone{.seconds = 6.0, .frequency = 1378.125, .amplitude = 0.4}, Mp3Mode::Cbr128));
 
-    audio::Engine engine(audio::Engine::Options{.openDevice = false});
-    bass::AudioEngineLink link(engine);
-    decks::DeckEngine deck;
-    forms::TestMessageBoxes boxes;
-    ASSERT_NO_FATAL_FAILURE(StartDecks(deck, link, KELVANE_TEST_PROGRAM_DIR, &boxes));
     {
         ConsoleWindow window;
         RecordingPlayer media;
@@ -118,25 +130,17 @@ TEST(DecksMixedAudio, TheCrossFaderMixesBothDecksThroughTheEngine) {
         EXPECT_LT(Rms(out), 1e-3);
         EXPECT_EQ(deck.DeckPosition(1), 0);
     }
-    deck.FreeBass();
-    QDir::setCurrent(cwd);
 }
 
 // "Add Dir" of a folder holding a song whose name is not UTF-8: listed with its name readable,
 // and played through the deck library to the engine.
-TEST(DecksMixedAudio, AddDirFindsAndPlaysANameThatIsNotUtf8) {
-    const QString cwd = QDir::currentPath();
+TEST_F(DecksMixedAudio, AddDirFindsAndPlaysANameThatIsNotUtf8) {
     QTemporaryDir songs;
     const QByteArray name = files::NativePath(songs.path()) + "/latin1-\xe9\xe8.mp3";
     ASSERT_TRUE(encodeMp3(songs.filePath("plain.tmp"),
                           Tone{.seconds = 3.0, .frequency = 441.0, .amplitude = 0.4}, Mp3Mode::Cbr128));
     ASSERT_EQ(std::rename(files::NativePath(songs.filePath("plain.tmp")).constData(), name.constData()), 0);
 
-    audio::Engine engine(audio::Engine::Options{.openDevice = false});
-    bass::AudioEngineLink link(engine);
-    decks::DeckEngine deck;
-    forms::TestMessageBoxes boxes;
-    ASSERT_NO_FATAL_FAILURE(StartDecks(deck, link, KELVANE_TEST_PROGRAM_DIR, &boxes));
     {
         ConsoleWindow window;
         RecordingPlayer media;
@@ -166,8 +170,6 @@ TEST(DecksMixedAudio, AddDirFindsAndPlaysANameThatIsNotUtf8) {
         engine.render(out);
         EXPECT_GT(ToneAmplitude(out, 441.0), 0.2);
     }
-    deck.FreeBass();
-    QDir::setCurrent(cwd);
 }
 
 } // namespace
