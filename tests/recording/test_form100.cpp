@@ -3,14 +3,14 @@
 // empty lists, a cancelled folder, the refused folders and starts, the question before a file is
 // replaced, the settings handlers and the buttons' states; then the real control recording the
 // program's own mix, completed when the window is unloaded mid-recording.
-#include "fake_capture.h"
 #include "recording/form100.h"
+#include "support/fake_capture.h"
 
 #include "audio/engine.h"
 #include "platform/audiocapture/audio_capture.h"
-#include "platform/audiocapture/decoded_file.h"
 #include "platform/files/native_path.h"
 #include "support/audio_fixtures.h"
+#include "support/decoded_file.h"
 
 #include <QDir>
 #include <QFile>

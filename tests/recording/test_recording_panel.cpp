@@ -1,9 +1,9 @@
 // The console's recording buttons and clock over a recording window whose capture control logs
 // what it is told: the poll that loads the window hidden, "Record " and "Stop ", the clock's
 // carries, and the ways a recording does not start or ends early, which all leave the console idle.
-#include "fake_capture.h"
 #include "platform/forms/layout_scaler.h"
 #include "recording/recording_panel.h"
+#include "support/fake_capture.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

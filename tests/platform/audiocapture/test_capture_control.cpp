@@ -3,10 +3,10 @@
 // device that vanishes mid-recording, input pins from the device's mixer, starts that fail, and
 // the waveform window's place and traces.
 #include "capture_fakes.h"
-#include "decoded_file.h"
 #include "platform/audiocapture/audio_capture.h"
 #include "platform/audiocapture/file_encoder.h"
 #include "platform/audiocapture/waveform_window.h"
+#include "support/decoded_file.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 // back: its rate and channels, the tone's length and level. Pausing leaves its span out, and the
 // pitch shift moves a tone up by its semitones.
 #include "audio/engine.h"
-#include "decoded_file.h"
 #include "platform/audiocapture/audio_capture.h"
+#include "support/decoded_file.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

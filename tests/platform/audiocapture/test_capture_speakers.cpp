@@ -2,9 +2,9 @@
 // master listener's copy; the file holds that mix sample for sample (16-bit WAV at the engine's
 // rate, volume 1), from the first period after the start to the last before the stop.
 #include "audio/engine.h"
-#include "decoded_file.h"
 #include "platform/audiocapture/audio_capture.h"
 #include "support/audio_fixtures.h"
+#include "support/decoded_file.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

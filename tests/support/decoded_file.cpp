@@ -1,5 +1,5 @@
 // Decoding a recorded file back; see decoded_file.h.
-#include "decoded_file.h"
+#include "support/decoded_file.h"
 
 #include "platform/files/native_path.h"
 
