@@ -129,18 +129,18 @@ Form100::Form100(Form100Services services, QWidget* parent)
     optMP3->setChecked(true);
     Caption(outputType, QStringLiteral("Channel"), QRect(12, 48, 50, 20));
     cbomp3channel = List(outputType, "cbomp3channel", QRect(64, 46, 76, 24));
-    Caption(outputType, QStringLiteral("Sample Per"), QRect(148, 48, 64, 20));
-    cbomp3freq = List(outputType, "cbomp3freq", QRect(214, 46, 76, 24));
-    Caption(outputType, QStringLiteral("khz"), QRect(294, 48, 30, 20));
+    Caption(outputType, QStringLiteral("Sample Per"), QRect(144, 48, 72, 20));
+    cbomp3freq = List(outputType, "cbomp3freq", QRect(218, 46, 76, 24));
+    Caption(outputType, QStringLiteral("khz"), QRect(298, 48, 30, 20));
     Caption(outputType, QStringLiteral("Audio Bitrate"), QRect(12, 76, 80, 20));
     cbomp3bitrate = List(outputType, "cbomp3bitrate", QRect(96, 74, 100, 24));
     Caption(outputType, QStringLiteral("Profile"), QRect(12, 104, 50, 20));
     cbowma = List(outputType, "cbowma", QRect(64, 102, 316, 24));
-    Caption(outputType, QStringLiteral("Bit Per Sample"), QRect(12, 130, 84, 20));
-    cboChannel = List(outputType, "cboChannel", QRect(98, 128, 76, 24));
-    Caption(outputType, QStringLiteral("Sample Per"), QRect(182, 130, 64, 20));
-    cbofreq = List(outputType, "cbofreq", QRect(248, 128, 76, 24));
-    Caption(outputType, QStringLiteral("khz"), QRect(328, 130, 30, 20));
+    Caption(outputType, QStringLiteral("Bit Per Sample"), QRect(12, 130, 94, 20));
+    cboChannel = List(outputType, "cboChannel", QRect(106, 128, 76, 24));
+    Caption(outputType, QStringLiteral("Sample Per"), QRect(188, 130, 72, 20));
+    cbofreq = List(outputType, "cbofreq", QRect(260, 128, 76, 24));
+    Caption(outputType, QStringLiteral("khz"), QRect(340, 130, 30, 20));
 
     auto* pitch = Make("Frame2", QRect(8, 250, 260, 86), new QGroupBox(QStringLiteral("Pitch"), this));
     chkusepitch = Check(pitch, "chkusepitch", QStringLiteral("Use Pitch"), QRect(8, 20, 100, 20), false);

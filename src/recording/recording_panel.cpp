@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 
 namespace kelvane::recording {
 
@@ -55,17 +56,19 @@ RecordingPanel::RecordingPanel(QWidget* frame9, forms::LayoutScaler& scaler, con
         return l;
     };
 
-    Command47 = new decks::look::ConsoleButton(QString(), this);
-    Command47->setIcon(Picture(true));
-    Command47->setIconSize(QSize(22, 22));
-    Command47->setToolTip(QStringLiteral("Record "));
-    place(Command47, "Command47", QRect(6, 6, 42, 28), decks::look::ConsoleFont(11));
-    Command48 = new decks::look::ConsoleButton(QString(), this);
-    Command48->setIcon(Picture(false));
-    Command48->setIconSize(QSize(22, 22));
-    Command48->setToolTip(QStringLiteral("Stop "));
+    const auto pictureButton = [&](const char* name, bool record, const QString& tip, const QRect& design) {
+        auto* b = new QPushButton(this);
+        b->setStyleSheet(decks::look::ButtonStyleSheet());
+        b->setIcon(Picture(record));
+        b->setIconSize(QSize(20, 20));
+        b->setToolTip(tip);
+        b->setFocusPolicy(Qt::NoFocus);
+        place(b, name, design, decks::look::ConsoleFont(11));
+        return b;
+    };
+    Command47 = pictureButton("Command47", true, QStringLiteral("Record "), QRect(6, 6, 42, 28));
+    Command48 = pictureButton("Command48", false, QStringLiteral("Stop "), QRect(52, 6, 42, 28));
     Command48->setEnabled(false);
-    place(Command48, "Command48", QRect(52, 6, 42, 28), decks::look::ConsoleFont(11));
 
     Label43 = label("Label43", QStringLiteral("RECORDING "), QRect(2, 38, 96, 14),
                     decks::look::ConsoleFont(10, true), decks::look::kRedOrange);
@@ -171,7 +174,11 @@ void RecordingPanel::returnToIdle() {
 
 void RecordingPanel::Command51_Click() {
     Form100& window = form100();
-    window.showMaximized();
+    // Without a window manager nothing maximises a window: it takes the screen's area itself.
+    if (QScreen* screen = window.screen())
+        window.setGeometry(screen->availableGeometry());
+    window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    window.show();
     window.raise();
     window.activateWindow();
 }
