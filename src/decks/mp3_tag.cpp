@@ -75,7 +75,12 @@ void ReadFileName(const QString& path, Mp3TagInfo& tag) {
 
 bool ReadMp3Tag(const QString& path, Mp3TagInfo& tag) {
     std::array<char, kTrailerSize> trailer{};
-    if (ReadTrailer(path, trailer) && trailer[0] == 'T' && trailer[1] == 'A' && trailer[2] == 'G') {
+    const bool read = ReadTrailer(path, trailer);
+    return ParseMp3Tag(read ? std::span<const char>(trailer) : std::span<const char>(), path, tag);
+}
+
+bool ParseMp3Tag(std::span<const char> trailer, const QString& path, Mp3TagInfo& tag) {
+    if (trailer.size() == kTrailerSize && trailer[0] == 'T' && trailer[1] == 'A' && trailer[2] == 'G') {
         const char* at = trailer.data() + 3;
         tag.Title = Field(at, Mp3TagInfo::kTitleLength);
         at += Mp3TagInfo::kTitleLength;

@@ -4,35 +4,9 @@
 #include "decks/panel/console_look.h"
 #include "platform/forms/layout_scaler.h"
 
-#include <QPainter>
-#include <QPixmap>
 #include <QScreen>
 
 namespace kelvane::recording {
-
-namespace {
-
-// The picture buttons' pictures: a red record lamp and a stop square.
-QIcon Picture(bool record) {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x0a, 0x0a, 0x0c), 1.5));
-    if (record) {
-        QRadialGradient lamp(QPointF(13, 12), 14);
-        lamp.setColorAt(0, QColor(0xff, 0x9a, 0x70));
-        lamp.setColorAt(1, decks::look::kRedOrange.darker(160));
-        p.setBrush(lamp);
-        p.drawEllipse(QRectF(5, 5, 22, 22));
-    } else {
-        p.setBrush(decks::look::kEngraving);
-        p.drawRoundedRect(QRectF(7, 7, 18, 18), 2, 2);
-    }
-    return QIcon(pixmap);
-}
-
-} // namespace
 
 RecordingPanel::RecordingPanel(QWidget* frame9, forms::LayoutScaler& scaler, const QRect& strip,
                                Form100Services services)
@@ -56,18 +30,18 @@ RecordingPanel::RecordingPanel(QWidget* frame9, forms::LayoutScaler& scaler, con
         return l;
     };
 
-    const auto pictureButton = [&](const char* name, bool record, const QString& tip, const QRect& design) {
-        auto* b = new QPushButton(this);
-        b->setStyleSheet(decks::look::ButtonStyleSheet());
-        b->setIcon(Picture(record));
-        b->setIconSize(QSize(20, 20));
+    const auto pictureButton = [&](const char* name, decks::look::Glyph glyph, const QString& tip,
+                                   const QRect& design) {
+        auto* b = new decks::look::GlyphButton(glyph, this);
         b->setToolTip(tip);
         b->setFocusPolicy(Qt::NoFocus);
         place(b, name, design, decks::look::ConsoleFont(11));
         return b;
     };
-    Command47 = pictureButton("Command47", true, QStringLiteral("Record "), QRect(6, 6, 42, 28));
-    Command48 = pictureButton("Command48", false, QStringLiteral("Stop "), QRect(52, 6, 42, 28));
+    Command47 = pictureButton("Command47", decks::look::Glyph::Record, QStringLiteral("Record "),
+                              QRect(6, 6, 42, 28));
+    Command48 =
+        pictureButton("Command48", decks::look::Glyph::Stop, QStringLiteral("Stop "), QRect(52, 6, 42, 28));
     Command48->setEnabled(false);
 
     Label43 = label("Label43", QStringLiteral("RECORDING "), QRect(2, 38, 96, 14),
