@@ -8,17 +8,12 @@
 // Prints the encoder thread's CPU time as a share of one core over the recorded audio (target:
 // under 5 %), and the median CPU cost of a period while recording against the median without
 // (target: within 5 %).
-#include "audio/engine.h"
-#include "decks/panel/dj_console.h"
 #include "platform/audiocapture/audio_capture.h"
-#include "platform/bass/audio_engine_link.h"
-#include "platform/forms/layout_scaler.h"
-#include "support/audio_fixtures.h"
+#include "support/both_decks.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -90,41 +85,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QDir dir(QString::fromLocal8Bit(argv[1]));
-    const QString a = dir.filePath("Deck One - Song.mp3"), b = dir.filePath("Deck Two - Song.mp3");
-    if (!testing::encodeMp3(a, {.seconds = 60, .frequency = 440, .amplitude = 0.3, .noiseFrom = 10},
-                            testing::Mp3Mode::Cbr128) ||
-        !testing::encodeMp3(b, {.seconds = 60, .frequency = 330, .amplitude = 0.3, .noiseFrom = 20},
-                            testing::Mp3Mode::VbrWithoutXing)) {
-        std::printf("cannot write the mp3 files\n");
+    bench::BothDecks both;
+    if (!both.start(dir, KELVANE_BENCH_PROGRAM_DIR))
         return 1;
-    }
-
-    audio::Engine engine(audio::Engine::Options{.openDevice = false});
-    bass::AudioEngineLink link(engine);
-    decks::DeckEngine deck;
-    decks::BassStartup startup;
-    startup.programFolder = KELVANE_BENCH_PROGRAM_DIR;
-    startup.engine = &link;
-    if (!deck.InitBass(startup))
-        return 1;
-    QWidget window;
-    forms::LayoutScaler scaler(&window);
-    auto* frame9 = new QWidget(&window);
-    scaler.add(frame9, QRect(16, 314, 640, 396));
-    decks::DjConsoleServices services;
-    services.engine = &deck;
-    decks::DjConsole console(frame9, scaler, services);
-    decks::DeckPanel& panel = console.panel();
-    panel.AddtoList(1, a);
-    panel.AddtoList(2, b);
-    for (int d = 1; d <= 2; ++d) {
-        panel.List1(d)->setCurrentItem(panel.List1(d)->topLevelItem(0));
-        panel.cmdPlay1(d)->click();
-    }
-    console.SFader().setValue(-20);
-    std::vector<double> warmUp, without, with;
-    Render(engine, 0.5, nullptr, warmUp); // the decoders fill their rings
-
+    audio::Engine& engine = both.engine;
+    decks::DeckEngine& deck = both.deck;
+    std::vector<double> without, with;
     // Six rounds of three seconds without and three seconds with a recording, so that both see the
     // same machine: the rest of the machine's load changes over a run.
     audiocapture::AudioCapture capture(engine);
