@@ -109,7 +109,7 @@ private:
     std::unique_ptr<timetravel::TimeTravelPanel> time_;
     std::unique_ptr<JukeboxPanel> jukebox_;
     std::unique_ptr<search::SearchPanel> search_; // borrows the jukebox: ends before it
-    QPointer<decks::DjConsole> dj_; // a child of Frame9, ended first
+    QPointer<decks::DjConsole> dj_;               // a child of Frame9, ended first
     bool mixerMessageShown_ = false;
     bool unloaded_ = false;
     bool painted_ = false;

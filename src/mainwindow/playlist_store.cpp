@@ -12,7 +12,8 @@ QString WriteRegistryDat(const QStringList& entries, const QString& programFolde
                          QString* error) {
     return files::WriteBesideProgram(
         QStringLiteral("Registry.dat"), programFolder, dataFolder,
-        [&entries](const QString& path, QString* reason) { return savePlainList(path, entries, reason); }, error);
+        [&entries](const QString& path, QString* reason) { return savePlainList(path, entries, reason); },
+        error);
 }
 
 bool WriteList1(const QStringList& entries, const forms::SettingsStore& settings, const QString& appName) {

@@ -24,7 +24,8 @@ TrailerRead ReadId3v1(int dirfd, const char* name) {
         if (info.st_size >= Id3v1Block::kSize) {
             ssize_t got;
             do {
-                got = ::pread(fd, result.block.bytes.data(), Id3v1Block::kSize, info.st_size - Id3v1Block::kSize);
+                got = ::pread(fd, result.block.bytes.data(), Id3v1Block::kSize,
+                              info.st_size - Id3v1Block::kSize);
             } while (got < 0 && errno == EINTR);
             result.read = got == Id3v1Block::kSize;
         }

@@ -35,10 +35,10 @@ private:
 
 // What opening one file for its trailer found.
 struct TrailerRead {
-    bool opened = false;  // the name could be opened for reading
-    bool regular = false; // it is a regular file (links to one included)
+    bool opened = false;   // the name could be opened for reading
+    bool regular = false;  // it is a regular file (links to one included)
     std::int64_t size = 0; // its length in bytes, when regular
-    bool read = false;    // the last 128 bytes were read into block (the file holds at least 128)
+    bool read = false;     // the last 128 bytes were read into block (the file holds at least 128)
     Id3v1Block block;
 };
 

@@ -57,7 +57,8 @@ QString WriteBesideProgram(const QString& name, const QString& programFolder, co
                            const QByteArray& bytes, QString* error) {
     return WriteBesideProgram(
         name, programFolder, dataFolder,
-        [&bytes](const QString& path, QString* reason) { return WriteAtomically(path, bytes, reason); }, error);
+        [&bytes](const QString& path, QString* reason) { return WriteAtomically(path, bytes, reason); },
+        error);
 }
 
 } // namespace kelvane::files

@@ -191,9 +191,8 @@ private:
     }
 
     bool onTheWayDown(const struct stat& info) const {
-        return std::any_of(stack_.begin(), stack_.end(), [&](const Frame& f) {
-            return f.device == info.st_dev && f.inode == info.st_ino;
-        });
+        return std::any_of(stack_.begin(), stack_.end(),
+                           [&](const Frame& f) { return f.device == info.st_dev && f.inode == info.st_ino; });
     }
 
     // Opens a folder that is not held, from its nearest held ancestor, and checks it is still the
@@ -212,7 +211,8 @@ private:
         if (fd < 0)
             return -1;
         struct stat info {};
-        if (::fstat(fd, &info) != 0 || info.st_dev != stack_[index].device || info.st_ino != stack_[index].inode) {
+        if (::fstat(fd, &info) != 0 || info.st_dev != stack_[index].device ||
+            info.st_ino != stack_[index].inode) {
             ::close(fd);
             return -1;
         }
@@ -266,8 +266,8 @@ bool ListFolder(int dirfd, FolderEntries& out, const FileFilter& keep, int* erro
 }
 
 std::optional<FolderEntries> ListFolder(const QString& folder, const FileFilter& keep, int* error) {
-    const int fd =
-        OpenAt(AT_FDCWD, files::NativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenAt(AT_FDCWD, files::NativePath(folder).constData(),
+                          O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (error)
             *error = errno;

@@ -35,7 +35,8 @@ using FileFilter = std::function<bool(QByteArrayView name)>;
 // Lists the open folder dirfd. False, with errno in error, when it cannot be read at all.
 bool ListFolder(int dirfd, FolderEntries& out, const FileFilter& keep = {}, int* error = nullptr);
 // Lists the folder at a path (as the program carries paths).
-std::optional<FolderEntries> ListFolder(const QString& folder, const FileFilter& keep = {}, int* error = nullptr);
+std::optional<FolderEntries> ListFolder(const QString& folder, const FileFilter& keep = {},
+                                        int* error = nullptr);
 
 enum class WalkEnd {
     Done,
@@ -46,7 +47,8 @@ enum class WalkEnd {
 
 // One folder of the walk, in walk order: its path with a trailing "/" (native bytes), the folder open
 // for openat(), and its files that the filter kept, sorted.
-using FolderVisit = std::function<void(const QByteArray& folder, int dirfd, const std::vector<QByteArray>& files)>;
+using FolderVisit =
+    std::function<void(const QByteArray& folder, int dirfd, const std::vector<QByteArray>& files)>;
 
 // Walks root (a folder path as the program carries it) as described above. cancel, when given, is
 // read before each folder; error gets errno when the root fails.

@@ -40,8 +40,11 @@ void TitleAndArtist(const files::TrailerRead& trailer, QString& title, QString& 
 SearchOutcome RunSearch(const QString& root, const QString& type, const std::atomic<bool>* cancel) {
     SearchOutcome outcome;
     const QByteArray nativeType = files::NativePath(type);
-    const FileFilter matches = [&nativeType](QByteArrayView name) { return MatchesSearchType(name, nativeType); };
-    const FolderVisit visit = [&outcome](const QByteArray& folder, int dirfd, const std::vector<QByteArray>& names) {
+    const FileFilter matches = [&nativeType](QByteArrayView name) {
+        return MatchesSearchType(name, nativeType);
+    };
+    const FolderVisit visit = [&outcome](const QByteArray& folder, int dirfd,
+                                         const std::vector<QByteArray>& names) {
         const QString folderPath = files::PathFromNative(folder);
         for (const QByteArray& name : names) {
             const files::TrailerRead trailer = files::ReadId3v1(dirfd, name.constData());
@@ -78,14 +81,15 @@ QString SizeText(std::int64_t bytes, const QLocale& locale) {
         ++hundredths;
     const auto whole = static_cast<unsigned long long>(hundredths / 100);
     const auto cents = static_cast<unsigned>(hundredths % 100);
-    return QString::number(whole) + locale.decimalPoint() + QStringLiteral("%1").arg(cents, 2, 10, QLatin1Char('0')) +
-           QStringLiteral(" MB");
+    return QString::number(whole) + locale.decimalPoint() +
+           QStringLiteral("%1").arg(cents, 2, 10, QLatin1Char('0')) + QStringLiteral(" MB");
 }
 
 QByteArray SearchRecordBytes(const SearchOutcome& outcome) {
     QByteArray bytes;
     for (std::size_t i = 0; i < outcome.SearchResults.size(); ++i) {
-        const QByteArray path = files::NativePath(outcome.SearchResults[i].FolderPath + outcome.FoundNames[qsizetype(i)]);
+        const QByteArray path =
+            files::NativePath(outcome.SearchResults[i].FolderPath + outcome.FoundNames[qsizetype(i)]);
         if (path.contains('\n') || path.contains('\r'))
             continue;
         bytes += path;
@@ -94,8 +98,8 @@ QByteArray SearchRecordBytes(const SearchOutcome& outcome) {
     return bytes;
 }
 
-QString WriteSearchRecord(const SearchOutcome& outcome, const QString& programFolder, const QString& dataFolder,
-                          QString* error) {
+QString WriteSearchRecord(const SearchOutcome& outcome, const QString& programFolder,
+                          const QString& dataFolder, QString* error) {
     return files::WriteBesideProgram(QStringLiteral("Registry1.dat"), programFolder, dataFolder,
                                      SearchRecordBytes(outcome), error);
 }

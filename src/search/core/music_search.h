@@ -57,7 +57,7 @@ QString SizeText(std::int64_t bytes, const QLocale& locale = QLocale());
 QByteArray SearchRecordBytes(const SearchOutcome& outcome);
 // Writes "Registry1.dat" beside the program (see files::WriteBesideProgram); the path written, or ""
 // with the reason in error.
-QString WriteSearchRecord(const SearchOutcome& outcome, const QString& programFolder, const QString& dataFolder,
-                          QString* error = nullptr);
+QString WriteSearchRecord(const SearchOutcome& outcome, const QString& programFolder,
+                          const QString& dataFolder, QString* error = nullptr);
 
 } // namespace kelvane::search

@@ -51,7 +51,8 @@ std::vector<Volume> SearchableVolumes() {
         if (auto volume = VolumeAt(root, shown))
             volumes.push_back(std::move(*volume));
     }
-    std::sort(volumes.begin(), volumes.end(), [](const Volume& a, const Volume& b) { return a.rootPath < b.rootPath; });
+    std::sort(volumes.begin(), volumes.end(),
+              [](const Volume& a, const Volume& b) { return a.rootPath < b.rootPath; });
     // A mount point mounted over again is listed once.
     volumes.erase(std::unique(volumes.begin(), volumes.end(),
                               [](const Volume& a, const Volume& b) { return a.rootPath == b.rootPath; }),

@@ -94,12 +94,12 @@ void ResultModel::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= columnCount() || rows_.size() < 2)
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // Folded first: in the C locale the collator compares code points and would set capitals apart.
+    const QCollator collator;
     std::vector<QCollatorSortKey> keys;
     keys.reserve(rows_.size());
     for (const ResultRow& r : rows_)
-        keys.push_back(collator.sortKey(r.text[std::size_t(column)]));
+        keys.push_back(collator.sortKey(r.text[std::size_t(column)].toCaseFolded()));
     std::vector<int> permutation(rows_.size());
     std::iota(permutation.begin(), permutation.end(), 0);
     std::stable_sort(permutation.begin(), permutation.end(), [&](int a, int b) {

@@ -212,8 +212,8 @@ SearchPanel::SearchPanel(SearchServices services, SearchContainers containers, Q
 
     QFont strip; // as the transport buttons beside it
     strip.setPixelSize(13);
-    Command41 = button(containers_.command41Strip, "Command41", QStringLiteral("Search"), containers_.command41,
-                       &SearchPanel::Command41_Click, strip);
+    Command41 = button(containers_.command41Strip, "Command41", QStringLiteral("Search"),
+                       containers_.command41, &SearchPanel::Command41_Click, strip);
 
     connect(LstV1, &ResultList::ColumnClick, this, &SearchPanel::LstV1_ColumnClick);
     connect(LstV1, &ResultList::DblClick, this, &SearchPanel::LstV1_DblClick);
@@ -286,25 +286,27 @@ void SearchPanel::cmdsearch_Click() {
     std::optional<Volume> drive;
     if (const Volume* chosen = Drive2->Drive())
         drive = *chosen;
-    const SearchRun run = services_.run ? services_.run
-                                        : SearchRun([](const QString& root, const QString& t,
-                                                       const std::atomic<bool>& cancel) {
-                                              return RunSearch(root, t, &cancel);
-                                          });
+    const SearchRun run =
+        services_.run ? services_.run
+                      : SearchRun([](const QString& root, const QString& t, const std::atomic<bool>& cancel) {
+                            return RunSearch(root, t, &cancel);
+                        });
     cancel_ = false;
-    worker_ = std::thread([this, drive, type, run, programFolder = services_.programFolder,
-                           dataFolder = services_.dataFolder] {
-        auto job = std::make_shared<Job>();
-        if (!drive || !VolumeAvailable(*drive)) {
-            job->driveGone = true;
-        } else {
-            job->outcome = run(drive->rootPath, type, cancel_);
-            if (job->outcome.end == WalkEnd::Done && !job->outcome.FoundNames.isEmpty())
-                job->recordPath = WriteSearchRecord(job->outcome, programFolder, dataFolder, &job->recordError);
-        }
-        if (!cancel_)
-            QMetaObject::invokeMethod(this, [this, job] { finishSearch(job); }, Qt::QueuedConnection);
-    });
+    worker_ = std::thread(
+        [this, drive, type, run, programFolder = services_.programFolder, dataFolder = services_.dataFolder] {
+            auto job = std::make_shared<Job>();
+            if (!drive || !VolumeAvailable(*drive)) {
+                job->driveGone = true;
+            } else {
+                job->outcome = run(drive->rootPath, type, cancel_);
+                if (job->outcome.end == WalkEnd::Done && !job->outcome.FoundNames.isEmpty())
+                    job->recordPath =
+                        WriteSearchRecord(job->outcome, programFolder, dataFolder, &job->recordError);
+            }
+            if (!cancel_)
+                QMetaObject::invokeMethod(
+                    this, [this, job] { finishSearch(job); }, Qt::QueuedConnection);
+        });
 }
 
 void SearchPanel::finishSearch(const std::shared_ptr<Job>& job) {
@@ -344,8 +346,8 @@ void SearchPanel::ShowDriveEmptyError(WalkEnd end) {
     if (end != WalkEnd::RootNotFound)
         return;
     setStatus(kRed, QStringLiteral("Drive is Empty !"));
-    services_.messageBoxes->show(QStringLiteral("Drive is Empty"), forms::MsgButtons::OK, forms::MsgIcon::Critical,
-                                 QStringLiteral("Drive Empty !"));
+    services_.messageBoxes->show(QStringLiteral("Drive is Empty"), forms::MsgButtons::OK,
+                                 forms::MsgIcon::Critical, QStringLiteral("Drive Empty !"));
 }
 
 void SearchPanel::Command43_Click() {

@@ -53,11 +53,11 @@ using SearchRun =
     std::function<SearchOutcome(const QString& root, const QString& type, const std::atomic<bool>& cancel)>;
 
 struct SearchServices {
-    mainwindow::JukeboxPanel* jukebox = nullptr;              // Media, its display, markers, modes, playlist
+    mainwindow::JukeboxPanel* jukebox = nullptr;             // Media, its display, markers, modes, playlist
     mediaplayer::MediaPlayer* WindowsMediaPlayer1 = nullptr; // the preview player
     forms::MessageBoxes* messageBoxes = nullptr;
-    QString programFolder; // where "Registry1.dat" goes,
-    QString dataFolder;    // or here, where the program's folder is read-only
+    QString programFolder;             // where "Registry1.dat" goes,
+    QString dataFolder;                // or here, where the program's folder is read-only
     std::function<bool()> openCdAudio; // tray icon, CD probe, CD device, mixer probe: the mixer opened
     std::function<std::vector<Volume>()> volumes; // the drives; empty: the mounted volumes
     SearchRun run;                                // empty: RunSearch
@@ -66,9 +66,9 @@ struct SearchServices {
 // Where the panel goes: Frame7 on the main window, Command41 in a strip of buttons.
 struct SearchContainers {
     QWidget* mainWindow = nullptr;
-    QRect frame7;              // Frame7's design rectangle on the main window
+    QRect frame7; // Frame7's design rectangle on the main window
     QWidget* command41Strip = nullptr;
-    QRect command41;           // Command41's design rectangle in its strip
+    QRect command41; // Command41's design rectangle in its strip
 };
 
 // The drive list: refilled each time it drops down, so that a medium put in since shows.

@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,10 +65,10 @@ TEST(SearchMatch, NameEndsWithTheTypeLetterCaseCountingAndNoDot) {
         bool matches;
     };
     const Row rows[] = {
-        {"mp3", "song.mp3", true},  {"mp3", "SONG.MP3", false},   {"mp3", "xmp3", true},
-        {"mp3", "mp3", true},       {"mp3", "song.mp3.txt", false}, {"mid", "a.mid", true},
-        {"mid", "a.midi", false},   {"midi", "a.midi", true},     {"cda", "Track01.cda", true},
-        {"wma", "x.wma", true},     {"wmv", "x.wmv", true},       {"wav", "x.WAV", false},
+        {"mp3", "song.mp3", true}, {"mp3", "SONG.MP3", false},     {"mp3", "xmp3", true},
+        {"mp3", "mp3", true},      {"mp3", "song.mp3.txt", false}, {"mid", "a.mid", true},
+        {"mid", "a.midi", false},  {"midi", "a.midi", true},       {"cda", "Track01.cda", true},
+        {"wma", "x.wma", true},    {"wmv", "x.wmv", true},         {"wav", "x.WAV", false},
     };
     for (const Row& r : rows)
         EXPECT_EQ(MatchesSearchType(r.name, r.type), r.matches) << r.type << " " << r.name;
@@ -93,8 +93,8 @@ TEST_F(SearchCore, TitleAndArtistFollowTheTrailerRules) {
         // Trailing spaces stay; text ends at the first zero byte.
         {"h padded.mp3", audio + Trailer("Flux" + QByteArray(26, ' '), QByteArray("Em\0mett", 7)),
          "Flux" + QString(26, ' '), "Em"},
-        {"i windows-1252.mp3", audio + Trailer("Caf\xe9 \x80", "\x93Q\x94"),
-         QString::fromUtf8("Café €"), QString::fromUtf8("“Q”")},
+        {"i windows-1252.mp3", audio + Trailer("Caf\xe9 \x80", "\x93Q\x94"), QString::fromUtf8("Café €"),
+         QString::fromUtf8("“Q”")},
         {"j empty.mp3", QByteArray(), "Unknown", "Unknown"},
     };
     for (const Row& r : rows)
@@ -117,12 +117,12 @@ TEST_F(SearchCore, WalkGoesIntoSortedSubFoldersFirstAndRecordsThePathsOwnBytes) 
     file("zmp3");
     file("SONG.MP3");
     file("notes.txt");
-    file("caf\xe9.mp3");             // not UTF-8
-    file("line\nbreak.mp3");         // kept in the list, not in the record
+    file("caf\xe9.mp3");     // not UTF-8
+    file("line\nbreak.mp3"); // kept in the list, not in the record
     file("X/b.mp3");
     file("X/Y/c.mp3");
     file("X/Y/skip.wav");
-    file(".hidden/d.mp3");           // hidden entries are searched
+    file(".hidden/d.mp3"); // hidden entries are searched
     file("B/e.mp3");
     file("B/.f.mp3");
     file("empty/none.txt");
@@ -141,8 +141,8 @@ TEST_F(SearchCore, WalkGoesIntoSortedSubFoldersFirstAndRecordsThePathsOwnBytes) 
     ASSERT_EQ(found.end, WalkEnd::Done);
     const QByteArray r = root();
     const QByteArray expected = r + "/.hidden/d.mp3\r\n" + r + "/B/.f.mp3\r\n" + r + "/B/e.mp3\r\n" + r +
-                                "/X/Y/c.mp3\r\n" + r + "/X/b.mp3\r\n" + r + "/a.mp3\r\n" + r + "/big.mp3\r\n" + r +
-                                "/caf\xe9.mp3\r\n" + r + "/zmp3\r\n";
+                                "/X/Y/c.mp3\r\n" + r + "/X/b.mp3\r\n" + r + "/a.mp3\r\n" + r +
+                                "/big.mp3\r\n" + r + "/caf\xe9.mp3\r\n" + r + "/zmp3\r\n";
     const QString program = dir.filePath("program");
     ASSERT_TRUE(QDir().mkpath(program));
     const QString written = WriteSearchRecord(found, program, QString());
@@ -163,8 +163,8 @@ TEST_F(SearchCore, WalkGoesIntoSortedSubFoldersFirstAndRecordsThePathsOwnBytes) 
 TEST_F(SearchCore, FolderLinksAndTheirLoopsAreNotFollowedFileLinksAndFifosAre) {
     file("music/a.mp3");
     file("elsewhere/linked.mp3");
-    ASSERT_EQ(::symlink("..", (root() + "/music/up").constData()), 0);            // a loop
-    ASSERT_EQ(::symlink(".", (root() + "/music/self").constData()), 0);           // a loop
+    ASSERT_EQ(::symlink("..", (root() + "/music/up").constData()), 0);             // a loop
+    ASSERT_EQ(::symlink(".", (root() + "/music/self").constData()), 0);            // a loop
     ASSERT_EQ(::symlink("../elsewhere", (root() + "/music/away").constData()), 0); // a folder link
     ASSERT_EQ(::symlink("../elsewhere/linked.mp3", (root() + "/music/link.mp3").constData()), 0);
     ASSERT_EQ(::symlink("nowhere.mp3", (root() + "/music/dangling.mp3").constData()), 0);
@@ -261,8 +261,8 @@ TEST(SearchSize, MegabytesWithTwoDecimalsRoundedHalfToEven) {
         {0, "0.00 MB"},
         {5'000'000, "4.77 MB"},
         {1'048'576, "1.00 MB"},
-        {1'179'648, "1.12 MB"},  // 1.125: half to even
-        {1'190'134, "1.14 MB"},  // 1.135 just above the half
+        {1'179'648, "1.12 MB"}, // 1.125: half to even
+        {1'190'134, "1.14 MB"}, // 1.135 just above the half
         {10 * 1'048'576, "10.00 MB"},
         {std::int64_t(3) << 30, "3072.00 MB"}, // past 2 GiB
         {std::int64_t(1) << 62, "4398046511104.00 MB"},
@@ -273,10 +273,11 @@ TEST(SearchSize, MegabytesWithTwoDecimalsRoundedHalfToEven) {
 }
 
 TEST(SearchDrives, PseudoPackageAndNetworkFileSystemsAreNoDrives) {
-    for (const char* type : {"ext4", "btrfs", "xfs", "vfat", "exfat", "ntfs3", "fuseblk", "iso9660", "udf", "overlay"})
+    for (const char* type :
+         {"ext4", "btrfs", "xfs", "vfat", "exfat", "ntfs3", "fuseblk", "iso9660", "udf", "overlay"})
         EXPECT_TRUE(IsSearchableFileSystem(type)) << type;
-    for (const char* type : {"proc", "sysfs", "tmpfs", "devtmpfs", "cgroup2", "squashfs", "nfs", "nfs4", "cifs",
-                             "smb3", "fuse.sshfs", "autofs", ""})
+    for (const char* type : {"proc", "sysfs", "tmpfs", "devtmpfs", "cgroup2", "squashfs", "nfs", "nfs4",
+                             "cifs", "smb3", "fuse.sshfs", "autofs", ""})
         EXPECT_FALSE(IsSearchableFileSystem(type)) << type;
     // Whatever this machine mounts, the list holds folders that exist, each once.
     const std::vector<Volume> volumes = SearchableVolumes();
