@@ -87,6 +87,39 @@ void Classify(int dirfd, const char* name, unsigned char type, const FileFilter&
     }
 }
 
+// Reads the entries from the folder's current position (the start, for a folder just opened).
+bool ReadEntries(int dirfd, FolderEntries& out, const FileFilter& keep, int* error) {
+    out = FolderEntries();
+    alignas(8) static thread_local char buffer[32 * 1024];
+    bool any = false;
+    for (;;) {
+        const ssize_t got = ::getdents64(dirfd, buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            if (!any) {
+                if (error)
+                    *error = errno;
+                return false;
+            }
+            out.complete = false;
+            break;
+        }
+        any = true;
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            if (!IsDotOrDotDot(entry->d_name))
+                Classify(dirfd, entry->d_name, entry->d_type, keep, out);
+        }
+    }
+    std::sort(out.folders.begin(), out.folders.end());
+    std::sort(out.files.begin(), out.files.end());
+    return true;
+}
+
 struct Frame {
     QByteArray path; // with its trailing "/"
     QByteArray name; // its name in its parent
@@ -118,7 +151,7 @@ public:
         top.fd = fd;
         struct stat info {};
         int listError = 0;
-        if (::fstat(fd, &info) != 0 || !ListFolder(fd, top.entries, keep_, &listError)) {
+        if (::fstat(fd, &info) != 0 || !ReadEntries(fd, top.entries, keep_, &listError)) {
             if (error)
                 *error = listError ? listError : errno;
             ::close(fd);
@@ -175,7 +208,7 @@ private:
         struct stat info {};
         Frame child;
         const bool enter = ::fstat(fd, &info) == 0 && info.st_dev == device_ && !onTheWayDown(info) &&
-                           ListFolder(fd, child.entries, keep_);
+                           ReadEntries(fd, child.entries, keep_, nullptr);
         if (!enter) {
             ::close(fd);
             return;
@@ -229,40 +262,12 @@ private:
 } // namespace
 
 bool ListFolder(int dirfd, FolderEntries& out, const FileFilter& keep, int* error) {
-    out = FolderEntries();
     if (::lseek(dirfd, 0, SEEK_SET) < 0) {
         if (error)
             *error = errno;
         return false;
     }
-    alignas(8) static thread_local char buffer[32 * 1024];
-    bool any = false;
-    for (;;) {
-        const ssize_t got = ::getdents64(dirfd, buffer, sizeof buffer);
-        if (got == 0)
-            break;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            if (!any) {
-                if (error)
-                    *error = errno;
-                return false;
-            }
-            out.complete = false;
-            break;
-        }
-        any = true;
-        for (ssize_t at = 0; at < got;) {
-            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
-            at += entry->d_reclen;
-            if (!IsDotOrDotDot(entry->d_name))
-                Classify(dirfd, entry->d_name, entry->d_type, keep, out);
-        }
-    }
-    std::sort(out.folders.begin(), out.folders.end());
-    std::sort(out.files.begin(), out.files.end());
-    return true;
+    return ReadEntries(dirfd, out, keep, error);
 }
 
 std::optional<FolderEntries> ListFolder(const QString& folder, const FileFilter& keep, int* error) {
@@ -274,7 +279,7 @@ std::optional<FolderEntries> ListFolder(const QString& folder, const FileFilter&
         return std::nullopt;
     }
     FolderEntries entries;
-    const bool ok = ListFolder(fd, entries, keep, error);
+    const bool ok = ReadEntries(fd, entries, keep, error);
     ::close(fd);
     if (!ok)
         return std::nullopt;

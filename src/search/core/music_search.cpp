@@ -5,7 +5,9 @@
 #include "platform/files/windows1252.h"
 
 #include <algorithm>
+#include <deque>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/stat.h>
 
 namespace kelvane::search {
@@ -37,35 +39,63 @@ void TitleAndArtist(const files::TrailerRead& trailer, QString& title, QString& 
     artist = TagText(trailer.block.Artist());
 }
 
+namespace {
+
+// One folder's found files.
+struct FolderResults {
+    std::vector<SearchResult> results;
+    QStringList names;
+};
+
+FolderResults ReadFolder(const QByteArray& folder, int dirfd, const std::vector<QByteArray>& names) {
+    FolderResults found;
+    const QString folderPath = files::PathFromNative(folder);
+    found.results.reserve(names.size());
+    for (const QByteArray& name : names) {
+        const files::TrailerRead trailer = files::ReadId3v1(dirfd, name.constData());
+        if (trailer.opened && !trailer.regular)
+            continue; // replaced by a FIFO or a device since the listing
+        SearchResult result;
+        TitleAndArtist(trailer, result.Title, result.Artist);
+        result.FolderPath = folderPath;
+        if (trailer.regular) {
+            result.Size = trailer.size;
+        } else {
+            // Not ours to read: its size still shows.
+            struct stat info {};
+            if (::fstatat(dirfd, name.constData(), &info, 0) == 0)
+                result.Size = info.st_size;
+        }
+        found.names.append(files::PathFromNative(name));
+        found.results.push_back(std::move(result));
+    }
+    return found;
+}
+
+} // namespace
+
 SearchOutcome RunSearch(const QString& root, const QString& type, const std::atomic<bool>* cancel) {
     SearchOutcome outcome;
     const QByteArray nativeType = files::NativePath(type);
     const FileFilter matches = [&nativeType](QByteArrayView name) {
         return MatchesSearchType(name, nativeType);
     };
-    const FolderVisit visit = [&outcome](const QByteArray& folder, int dirfd,
-                                         const std::vector<QByteArray>& names) {
-        const QString folderPath = files::PathFromNative(folder);
-        for (const QByteArray& name : names) {
-            const files::TrailerRead trailer = files::ReadId3v1(dirfd, name.constData());
-            if (trailer.opened && !trailer.regular)
-                continue; // replaced by a FIFO or a device since the listing
-            SearchResult result;
-            TitleAndArtist(trailer, result.Title, result.Artist);
-            result.FolderPath = folderPath;
-            if (trailer.regular) {
-                result.Size = trailer.size;
-            } else {
-                // Not ours to read: its size still shows.
-                struct stat info {};
-                if (::fstatat(dirfd, name.constData(), &info, 0) == 0)
-                    result.Size = info.st_size;
-            }
-            outcome.FoundNames.append(files::PathFromNative(name));
-            outcome.SearchResults.push_back(std::move(result));
-        }
+    // The results are gathered folder by folder and put together once at the end: growing one large
+    // array step by step maps and unmaps memory again and again, and each unmapping stalls every
+    // thread of the process, the audio thread among them.
+    std::deque<FolderResults> folders;
+    std::size_t count = 0;
+    const FolderVisit visit = [&](const QByteArray& folder, int dirfd, const std::vector<QByteArray>& names) {
+        folders.push_back(ReadFolder(folder, dirfd, names));
+        count += folders.back().results.size();
     };
     outcome.end = WalkFolders(root, matches, visit, cancel, &outcome.error);
+    outcome.SearchResults.reserve(count);
+    outcome.FoundNames.reserve(qsizetype(count));
+    for (FolderResults& f : folders) {
+        std::move(f.results.begin(), f.results.end(), std::back_inserter(outcome.SearchResults));
+        outcome.FoundNames.append(f.names);
+    }
     return outcome;
 }
 
