@@ -5,6 +5,7 @@
 #include "jukebox_fixture.h"
 
 #include "search/panel/search_panel.h"
+#include "support/stderr_capture.h"
 
 #include <QApplication>
 #include <QFile>
@@ -239,6 +240,61 @@ TEST_F(SearchPanelTest, ADriveThatHasGoneSaysSoOnceAndListsNothing) {
     EXPECT_EQ(boxes.shown()[0].icon, forms::MsgIcon::Critical);
     EXPECT_TRUE(search->cmdsearch->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(SearchPanelTest, TheRecordGoesWhereItCanAndTheResultsShowEvenWhereItCannot) {
+    put("a.mp3");
+    struct Row {
+        const char* what;
+        QString programFolder, dataFolder, written;
+    };
+    const Row rows[] = {
+        {"the program's folder", program, dir.filePath("userdata"), program + "/Registry1.dat"},
+        {"the data folder, the program's being gone", dir.filePath("gone"), dir.filePath("userdata"),
+         dir.filePath("userdata/Registry1.dat")},
+        {"nowhere", dir.filePath("gone"), QString(), QString()},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        search.reset();
+        search::SearchServices s;
+        s.jukebox = panel.get();
+        s.WindowsMediaPlayer1 = &preview;
+        s.messageBoxes = &boxes;
+        s.programFolder = r.programFolder;
+        s.dataFolder = r.dataFolder;
+        s.volumes = [this] {
+            return volumes;
+        };
+        search = std::make_unique<SearchPanel>(std::move(s), search::SearchContainers{&form, {}, c.Picture8, {}});
+        search->Combo3->setCurrentIndex(0);
+        StderrCapture said(dir.filePath("stderr.txt"));
+        runSearch("mp3");
+        const QString text = said.finish();
+        EXPECT_EQ(search->recordPath(), r.written);
+        EXPECT_EQ(search->LstV1->rowCount(), 1);
+        EXPECT_EQ(search->Label26->text(), "Search complete. 1 file(s) Found");
+        EXPECT_EQ(text.startsWith("kelvane: cannot write Registry1.dat: "), r.written.isEmpty()) << text.toStdString();
+    }
+}
+
+TEST_F(SearchPanelTest, TheDriveListIsFilledAgainWhenItDropsDownKeepingTheChosenDrive) {
+    const auto stick = search::VolumeAt(program, QStringLiteral("stick"));
+    ASSERT_TRUE(stick);
+    volumes.insert(volumes.begin(), *stick);
+    search->Drive2->Refresh();
+    search->Drive2->setCurrentIndex(1);
+    EXPECT_EQ(search->Drive2->Drive()->rootPath, drive);
+    volumes.erase(volumes.begin());
+    search->Drive2->showPopup();
+    EXPECT_EQ(search->Drive2->count(), 1);
+    EXPECT_EQ(search->Drive2->currentText(), "drive  [TEST]");
+    search->Drive2->hidePopup();
+    volumes.clear();
+    search->Drive2->Refresh();
+    EXPECT_EQ(search->Drive2->Drive(), nullptr);
+    runSearch("mp3"); // no drive at all reads as a drive without its medium
+    EXPECT_EQ(search->Label26->text(), "Drive is Empty !");
 }
 
 TEST_F(SearchPanelTest, EveryHeadingClickFlipsTheOrderAndRowsStayWhole) {
