@@ -266,7 +266,8 @@ TEST_F(SearchPanelTest, TheRecordGoesWhereItCanAndTheResultsShowEvenWhereItCanno
         s.volumes = [this] {
             return volumes;
         };
-        search = std::make_unique<SearchPanel>(std::move(s), search::SearchContainers{&form, {}, c.Picture8, {}});
+        search =
+            std::make_unique<SearchPanel>(std::move(s), search::SearchContainers{&form, {}, c.Picture8, {}});
         search->Combo3->setCurrentIndex(0);
         StderrCapture said(dir.filePath("stderr.txt"));
         runSearch("mp3");
@@ -274,7 +275,8 @@ TEST_F(SearchPanelTest, TheRecordGoesWhereItCanAndTheResultsShowEvenWhereItCanno
         EXPECT_EQ(search->recordPath(), r.written);
         EXPECT_EQ(search->LstV1->rowCount(), 1);
         EXPECT_EQ(search->Label26->text(), "Search complete. 1 file(s) Found");
-        EXPECT_EQ(text.startsWith("kelvane: cannot write Registry1.dat: "), r.written.isEmpty()) << text.toStdString();
+        EXPECT_EQ(text.startsWith("kelvane: cannot write Registry1.dat: "), r.written.isEmpty())
+            << text.toStdString();
     }
 }
 
