@@ -5,6 +5,8 @@
 #include "platform/files/id3v1.h"
 #include "platform/files/windows1252.h"
 
+#include <algorithm>
+
 namespace kelvane::decks {
 
 namespace {
@@ -48,15 +50,23 @@ bool ReadMp3Tag(const QString& path, Mp3TagInfo& tag) {
     // Opened without blocking and only read when it is a regular file, so a FIFO or device that
     // happens to carry a song's name cannot hang the caller.
     const files::TrailerRead trailer = files::ReadId3v1(path);
-    if (trailer.read && trailer.block.hasTag()) {
-        const files::Id3v1Block& b = trailer.block;
-        tag.Title = Field(b.Title());
-        tag.Artist = Field(b.Artist());
-        tag.Album = Field(b.Album());
-        tag.Year = Field(b.Year());
-        tag.Comment = Field(b.Comment());
-        tag.Genre = Field(b.Genre());
-        return true;
+    return ParseMp3Tag(trailer.read ? std::span<const char>(trailer.block.bytes) : std::span<const char>(), path,
+                       tag);
+}
+
+bool ParseMp3Tag(std::span<const char> trailer, const QString& path, Mp3TagInfo& tag) {
+    files::Id3v1Block b;
+    if (trailer.size() == b.bytes.size()) {
+        std::copy(trailer.begin(), trailer.end(), b.bytes.begin());
+        if (b.hasTag()) {
+            tag.Title = Field(b.Title());
+            tag.Artist = Field(b.Artist());
+            tag.Album = Field(b.Album());
+            tag.Year = Field(b.Year());
+            tag.Comment = Field(b.Comment());
+            tag.Genre = Field(b.Genre());
+            return true;
+        }
     }
     ReadFileName(path, tag);
     return false;

@@ -32,15 +32,20 @@ class SettingsStore;
 
 namespace kelvane::mainwindow {
 
-// Starts outside programs with an argument list, never through a shell.
+// Finds outside programs on the path and starts them detached with an argument list, never
+// through a shell.
 class ProcessLauncher {
 public:
     virtual ~ProcessLauncher() = default;
+    // The program's full path when the path holds it, else "".
+    virtual QString findExecutable(const QString& name) const = 0;
+    // Starts the program on its own; false when it could not be started.
     virtual bool start(const QString& program, const QStringList& arguments) = 0;
 };
 
 class QtProcessLauncher final : public ProcessLauncher {
 public:
+    QString findExecutable(const QString& name) const override;
     bool start(const QString& program, const QStringList& arguments) override;
 };
 

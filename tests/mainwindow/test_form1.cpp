@@ -5,15 +5,19 @@
 #include "decks/deck_engine.h"
 #include "decks/panel/dj_console.h"
 #include "mainwindow/form1.h"
+#include "mainwindow/launchers.h"
 #include "meters/meter.h"
 #include "platform/bass/audio_engine_link.h"
 #include "platform/cdaudio/cd_device.h"
+#include "platform/cdaudio/cd_drives.h"
 #include "platform/cdaudio/cd_image.h"
 #include "platform/forms/message_boxes.h"
 #include "platform/forms/settings.h"
 #include "platform/forms/twips.h"
 #include "search/panel/search_panel.h"
 #include "segmentdisplay/morph_display.h"
+#include "support/audio_fixtures.h"
+#include "support/fake_launcher.h"
 #include "support/fake_reports.h"
 #include "support/fake_wavein.h"
 #include "support/stderr_capture.h"
@@ -75,6 +79,7 @@ protected:
             return mixerOk;
         };
         s.settings = settings.get();
+        s.launcher = &launcher;
         s.endProgram = [this] {
             ++ends;
         };
@@ -109,6 +114,7 @@ protected:
         decks = &deckEngine;
     }
     std::unique_ptr<forms::SettingsStore> settings;
+    kelvane::testing::FakeLauncher launcher;
     int probes = 0;
     int ends = 0;
 };
@@ -212,7 +218,10 @@ TEST_F(Form1Test, ControlsAreUncoveredAndApartOnCommonScreens) {
         std::vector<QWidget*> clicked(time.letter.begin(), time.letter.end());
         Append(clicked, time.Command3, time.Command8, time.AlarmSetting, console->panel().cmdPlay1(1),
                console->panel().cmdPlay1(2), console->panel().Command42(), form->jukebox()->Command23,
-               form->Picture8().Command4, form->Frame9().Command44);
+               form->Picture8().Command4, form->Frame9().Command44, form->Frame9().cmdmp3burner,
+               form->Frame9().Command60);
+        for (cdaudio::Button b : cdaudio::kButtons)
+            clicked.push_back(form->Frame8().MMControl1->button(b));
         for (int n = 1; n <= 13; ++n)
             if (n != 10)
                 clicked.push_back(time.MorphDisplay(n));
@@ -445,10 +454,49 @@ TEST_F(Form1Test, CdProbeTakesTheLastDriveHoldingAnAudioDisc) {
         if (!c.drive3.isEmpty()) {
             EXPECT_TRUE(cd.isOpen());
             EXPECT_EQ(cd.Mode(), cdaudio::ModeStopped);
-            EXPECT_EQ(form->Frame8().File2.first(), "Track01.cda");
+            EXPECT_EQ(form->Frame8().File2->items(), cdaudio::TrackFileNames(c.drive3));
+            EXPECT_EQ(form->Frame8().Dir2, c.drive3);
         }
         cd.setCommand("Close");
     }
+}
+
+TEST_F(Form1Test, TheCdControlsPlayButtonPausesTheJukeboxAndHidesItsTitle) {
+    auto form = makeForm(true, {audioA});
+    form->Load();
+    const QString song = dir.path() + "/song.wav";
+    ASSERT_TRUE(kelvane::testing::writeSineWav(song, {.seconds = 2.0}));
+    form->Media()->setURL(song);
+    ASSERT_EQ(form->Media()->playState(), 3);
+    QLabel* title = form->jukebox()->trackDisplay().lbltitle;
+    title->show();
+    CdControl* control = form->Frame8().MMControl1;
+    ASSERT_FALSE(control->isHidden());
+    control->button(cdaudio::Button::Play)->click();
+    EXPECT_EQ(cd.Mode(), cdaudio::ModePlaying);
+    EXPECT_EQ(form->Frame8().Label31->text(), "Playing");
+    EXPECT_EQ(form->Frame8().Label32->text(), "Track: 1");
+    EXPECT_TRUE(title->isHidden());
+    EXPECT_EQ(form->Media()->playState(), 2);
+    // The jukebox's PLAY closes the CD and hides its control again.
+    form->jukebox()->Command23->click();
+    EXPECT_FALSE(cd.isOpen());
+    EXPECT_TRUE(control->isHidden());
+}
+
+TEST_F(Form1Test, TheDjPanelsLaunchersStartTheBurnerAndTheMixer) {
+    auto form = makeForm(true);
+    form->Load();
+    EXPECT_EQ(form->Frame9().cmdmp3burner->toolTip(), "Burn to CD/DVD");
+    launcher.onPath = {"brasero", "pavucontrol"};
+    form->Frame9().cmdmp3burner->click();
+    form->Frame9().Command60->click();
+    const QList<std::pair<QString, QStringList>> started = {{"/usr/bin/brasero", {}},
+                                                            {"/usr/bin/pavucontrol", {}}};
+    EXPECT_EQ(launcher.started, started);
+    launcher.onPath.clear();
+    form->Frame9().cmdmp3burner->click();
+    EXPECT_EQ(boxes.shownTexts(), QStringList{kNoCdBurner});
 }
 
 TEST_F(Form1Test, ExitWritesRegistryDatAndList1ThenEndsTheProgram) {

@@ -157,12 +157,9 @@ bool ConsoleButton::captionFits() const {
     return room.contains(needed);
 }
 
-void ConsoleButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+void PaintButtonFace(QPainter& p, const QRectF& r, bool down, bool lit) {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const bool down = isDown();
-    const bool lit = isCheckable() && isChecked();
     QLinearGradient metal(r.topLeft(), r.bottomLeft());
     metal.setColorAt(0.0, down ? QColor(0x2a, 0x2c, 0x30) : QColor(0x78, 0x7d, 0x85));
     metal.setColorAt(0.45, down ? QColor(0x3a, 0x3d, 0x42) : QColor(0x4a, 0x4e, 0x55));
@@ -174,13 +171,111 @@ void ConsoleButton::paintEvent(QPaintEvent*) {
         p.setPen(QPen(QColor(255, 255, 255, 70), 1));
         p.drawLine(QPointF(r.left() + 3, r.top() + 1.5), QPointF(r.right() - 3, r.top() + 1.5));
     }
-    QColor ink = lit ? kRedOrange : (isEnabled() ? QColor(0xf2, 0xf4, 0xf6) : QColor(0x80, 0x84, 0x8a));
+    p.restore();
+}
+
+QColor ButtonInk(bool enabled, bool lit) {
+    return lit ? kRedOrange : (enabled ? QColor(0xf2, 0xf4, 0xf6) : QColor(0x80, 0x84, 0x8a));
+}
+
+void ConsoleButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool down = isDown();
+    const bool lit = isCheckable() && isChecked();
+    PaintButtonFace(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), down, lit);
     p.setFont(captionFont());
     const QRect text = captionRect().translated(0, down ? 1 : 0);
     p.setPen(QColor(0, 0, 0, 170)); // engraving shadow
     p.drawText(text.translated(0, 1), Qt::AlignCenter | Qt::TextWordWrap, this->text());
-    p.setPen(ink);
+    p.setPen(ButtonInk(isEnabled(), lit));
     p.drawText(text, Qt::AlignCenter | Qt::TextWordWrap, this->text());
+}
+
+namespace {
+
+// The symbol's outline in a square box of side 1 at the origin.
+QPainterPath GlyphPath(Glyph glyph) {
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    const auto triangle = [&path](qreal left, qreal right, bool pointsRight) {
+        QPolygonF t;
+        if (pointsRight)
+            t << QPointF(left, 0.15) << QPointF(right, 0.5) << QPointF(left, 0.85);
+        else
+            t << QPointF(right, 0.15) << QPointF(left, 0.5) << QPointF(right, 0.85);
+        t << t.first();
+        path.addPolygon(t);
+    };
+    switch (glyph) {
+    case Glyph::Previous:
+        path.addRect(QRectF(0.12, 0.15, 0.14, 0.7));
+        triangle(0.26, 0.88, false);
+        break;
+    case Glyph::Next:
+        triangle(0.12, 0.74, true);
+        path.addRect(QRectF(0.74, 0.15, 0.14, 0.7));
+        break;
+    case Glyph::Play:
+        triangle(0.2, 0.85, true);
+        break;
+    case Glyph::Pause:
+        path.addRect(QRectF(0.2, 0.15, 0.2, 0.7));
+        path.addRect(QRectF(0.6, 0.15, 0.2, 0.7));
+        break;
+    case Glyph::Back:
+        triangle(0.05, 0.5, false);
+        triangle(0.5, 0.95, false);
+        break;
+    case Glyph::Step:
+        triangle(0.05, 0.5, true);
+        triangle(0.5, 0.95, true);
+        break;
+    case Glyph::Stop:
+        path.addRect(QRectF(0.18, 0.18, 0.64, 0.64));
+        break;
+    case Glyph::Record:
+        path.addEllipse(QRectF(0.18, 0.18, 0.64, 0.64));
+        break;
+    case Glyph::Eject: {
+        QPolygonF t;
+        t << QPointF(0.5, 0.1) << QPointF(0.9, 0.58) << QPointF(0.1, 0.58) << QPointF(0.5, 0.1);
+        path.addPolygon(t);
+        path.addRect(QRectF(0.1, 0.7, 0.8, 0.16));
+        break;
+    }
+    case Glyph::Disc:
+        path.setFillRule(Qt::OddEvenFill); // a ring with its hole
+        path.addEllipse(QRectF(0.05, 0.05, 0.9, 0.9));
+        path.addEllipse(QRectF(0.4, 0.4, 0.2, 0.2));
+        break;
+    }
+    return path;
+}
+
+} // namespace
+
+GlyphButton::GlyphButton(Glyph glyph, QWidget* parent) : QPushButton(parent), glyph_(glyph) {
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void GlyphButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool down = isDown();
+    PaintButtonFace(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), down, false);
+    // The symbol fills half the button's shorter side, centred; pressed, it sinks a pixel.
+    const qreal side = std::min(width(), height()) * 0.5;
+    const QPointF origin((width() - side) / 2, (height() - side) / 2 + (down ? 1 : 0));
+    QTransform place;
+    place.translate(origin.x(), origin.y());
+    place.scale(side, side);
+    const QPainterPath symbol = place.map(GlyphPath(glyph_));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 170)); // engraving shadow
+    p.drawPath(symbol.translated(0, 1));
+    p.setBrush(ButtonInk(isEnabled(), false));
+    p.drawPath(symbol);
 }
 
 } // namespace kelvane::decks::look

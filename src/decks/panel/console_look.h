@@ -39,6 +39,11 @@ QString ButtonStyleSheet();
 // The position bar's groove and handle follow the window's scale.
 QString PositionBarStyleSheet(double scaleX = 1.0, double scaleY = 1.0);
 
+// The metal face of a console button, raised or pressed, its rim lit red-orange when lit.
+void PaintButtonFace(QPainter& painter, const QRectF& rect, bool down, bool lit);
+// The ink of a button's caption or symbol: bright, red-orange when lit, grey when disabled.
+QColor ButtonInk(bool enabled, bool lit);
+
 // A metal push button with an engraved caption that wraps onto a second line when one is too
 // narrow; a checkable one lights its caption and rim red-orange while it is set.
 class ConsoleButton : public QPushButton {
@@ -56,6 +61,25 @@ protected:
 private:
     QRect captionRect() const;
     QFont captionFont() const;
+};
+
+// The symbols a console button can carry in place of a caption: a transport's (previous track,
+// next track, play, pause, step back, step forward, stop, record, eject) and a disc.
+enum class Glyph { Previous, Next, Play, Pause, Back, Step, Stop, Record, Eject, Disc };
+
+// A metal push button that carries a drawn symbol, engraved like a caption; a disabled one draws
+// it in grey.
+class GlyphButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit GlyphButton(Glyph glyph, QWidget* parent = nullptr);
+    Glyph glyph() const { return glyph_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Glyph glyph_;
 };
 
 } // namespace kelvane::decks::look
