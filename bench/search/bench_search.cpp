@@ -6,7 +6,7 @@
 //               that reads each file's trailer the same way; the peers' start-up is taken out
 //   fill DIR    the result list filled with the search's 20,000 rows and painted once
 //   audio DIR   the audio thread's cost per period (its own CPU time) while three voices play on a
-//               paced output device, before and during searches of the tree, and the underruns
+//               paced output device, idle and while the tree is searched, in turns; the underruns
 // Each prints its figure on its last line.
 #include "audio/engine.h"
 #include "audio/realtime.h"
@@ -244,15 +244,15 @@ struct PeriodCost {
         }
         last = ns;
     }
-    // The median of samples [from, to) of a phase, in microseconds: a period that lost its core to
-    // another thread does not move it.
-    double median(int p, std::size_t from, std::size_t to) const {
-        std::vector<std::uint32_t> v(samples[p].begin() + std::ptrdiff_t(from),
-                                     samples[p].begin() + std::ptrdiff_t(to));
-        if (v.empty())
+    // The mean of samples [from, to) of a phase, in microseconds: all the thread's time, the periods
+    // mixed back to back within one device buffer and the one that waited for the device alike.
+    double mean(int p, std::size_t from, std::size_t to) const {
+        if (to <= from)
             return 0;
-        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-        return v[v.size() / 2] / 1e3;
+        double sum = 0;
+        for (std::size_t i = from; i < to; ++i)
+            sum += samples[p][i];
+        return sum / double(to - from) / 1e3;
     }
 };
 
@@ -284,14 +284,14 @@ int Audio(const QDir& dir) {
     // The search runs on a thread of its own, as the panel runs it.
     constexpr int kRounds = 16;
     const std::uint64_t underrunsBefore = engine.underruns();
-    std::uint64_t underrunsDuring = 0;
+    std::uint64_t underrunsDuring = 0, deviceDuring = 0;
     std::vector<double> idle, during, change;
     for (int round = 0; round < kRounds; ++round) {
         const std::size_t idleFrom = cost.count[0], duringFrom = cost.count[1];
         cost.phase = 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         cost.phase = -1;
-        const std::uint64_t atStart = engine.underruns();
+        const std::uint64_t atStart = engine.underruns(), deviceAtStart = engine.deviceUnderruns();
         cost.phase = 1;
         std::thread searching([&] {
             double seconds = 0;
@@ -300,8 +300,9 @@ int Audio(const QDir& dir) {
         searching.join();
         cost.phase = -1;
         underrunsDuring += engine.underruns() - atStart;
-        idle.push_back(cost.median(0, idleFrom, cost.count[0]));
-        during.push_back(cost.median(1, duringFrom, cost.count[1]));
+        deviceDuring += engine.deviceUnderruns() - deviceAtStart;
+        idle.push_back(cost.mean(0, idleFrom, cost.count[0]));
+        during.push_back(cost.mean(1, duringFrom, cost.count[1]));
         change.push_back(100.0 * (during.back() - idle.back()) / idle.back());
     }
     const std::uint64_t underrunsIdle = engine.underruns() - underrunsBefore - underrunsDuring;
@@ -309,9 +310,12 @@ int Audio(const QDir& dir) {
     std::printf("periods measured: %zu idle, %zu during %d searches\n", cost.count[0].load(),
                 cost.count[1].load(), kRounds);
     std::printf(
-        "audio thread per period (medians of the rounds): %.1f us idle, %.1f us searching; underruns idle "
-        "%llu\n",
-        Median(idle), Median(during), static_cast<unsigned long long>(underrunsIdle));
+        "audio thread per period (the rounds' median of their means): %.1f us idle, %.1f us searching\n",
+        Median(idle), Median(during));
+    std::printf("underruns: %llu idle, %llu during the searches (the device late for %llu of these)\n",
+                static_cast<unsigned long long>(underrunsIdle),
+                static_cast<unsigned long long>(underrunsDuring),
+                static_cast<unsigned long long>(deviceDuring));
     std::printf(
         "period cost change during the search (target within 10%%), underruns (target 0): %+.1f%%, %llu\n",
         Median(change), static_cast<unsigned long long>(underrunsDuring));
