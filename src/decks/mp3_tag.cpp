@@ -50,8 +50,8 @@ bool ReadMp3Tag(const QString& path, Mp3TagInfo& tag) {
     // Opened without blocking and only read when it is a regular file, so a FIFO or device that
     // happens to carry a song's name cannot hang the caller.
     const files::TrailerRead trailer = files::ReadId3v1(path);
-    return ParseMp3Tag(trailer.read ? std::span<const char>(trailer.block.bytes) : std::span<const char>(), path,
-                       tag);
+    return ParseMp3Tag(trailer.read ? std::span<const char>(trailer.block.bytes) : std::span<const char>(),
+                       path, tag);
 }
 
 bool ParseMp3Tag(std::span<const char> trailer, const QString& path, Mp3TagInfo& tag) {
