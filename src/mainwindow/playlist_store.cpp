@@ -3,51 +3,17 @@
 #include "mainwindow/playlist_store.h"
 
 #include "mainwindow/jukebox/song_list_file.h"
-#include "platform/files/native_path.h"
+#include "platform/files/program_file.h"
 #include "platform/forms/settings.h"
-
-#include <filesystem>
 
 namespace kelvane::mainwindow {
 
-namespace {
-
-bool WriteIn(const QString& folder, const QStringList& entries, QString* written, QString* error) {
-    if (folder.isEmpty()) {
-        *error = QStringLiteral("no folder");
-        return false;
-    }
-    std::error_code unknown;
-    if (!std::filesystem::is_directory(files::FsPath(folder), unknown)) {
-        *error = QStringLiteral("%1: the folder does not exist").arg(files::DisplayPath(folder));
-        return false;
-    }
-    const QString path = folder + QStringLiteral("/Registry.dat");
-    QString reason;
-    if (!savePlainList(path, entries, &reason)) {
-        *error = QStringLiteral("%1: %2").arg(files::DisplayPath(path), reason);
-        return false;
-    }
-    *written = path;
-    return true;
-}
-
-} // namespace
-
 QString WriteRegistryDat(const QStringList& entries, const QString& programFolder, const QString& dataFolder,
                          QString* error) {
-    QString written, inProgram, inData;
-    if (WriteIn(programFolder, entries, &written, &inProgram))
-        return written;
-    if (!dataFolder.isEmpty()) {
-        std::error_code failed; // said below, when the folder is still not there
-        std::filesystem::create_directories(files::FsPath(dataFolder), failed);
-    }
-    if (WriteIn(dataFolder, entries, &written, &inData))
-        return written;
-    if (error)
-        *error = QStringLiteral("%1; %2").arg(inProgram, inData);
-    return {};
+    return files::WriteBesideProgram(
+        QStringLiteral("Registry.dat"), programFolder, dataFolder,
+        [&entries](const QString& path, QString* reason) { return savePlainList(path, entries, reason); },
+        error);
 }
 
 bool WriteList1(const QStringList& entries, const forms::SettingsStore& settings, const QString& appName) {

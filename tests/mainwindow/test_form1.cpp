@@ -15,8 +15,10 @@
 #include "platform/forms/message_boxes.h"
 #include "platform/forms/settings.h"
 #include "platform/forms/twips.h"
+#include "search/panel/search_panel.h"
 #include "segmentdisplay/morph_display.h"
 #include "support/audio_fixtures.h"
+#include "support/fake_capture.h"
 #include "support/fake_launcher.h"
 #include "support/fake_reports.h"
 #include "support/fake_wavein.h"
@@ -94,6 +96,7 @@ protected:
         s.fileDialogs.save = [this](const FileDialogRequest&) {
             return saveAnswer;
         };
+        s.recording = recording;
         auto form = std::make_unique<Form1>(std::move(s));
         form->resize(kDesignWidth, kDesignHeight);
         return form;
@@ -124,6 +127,7 @@ protected:
     }
     std::unique_ptr<forms::SettingsStore> settings;
     QString openAnswer, saveAnswer; // what the song-list dialogs answer; "" cancels
+    recording::Form100Services recording; // the recording window's; empty: the real ones
     kelvane::testing::FakeLauncher launcher;
     int probes = 0;
     int ends = 0;
@@ -229,7 +233,8 @@ TEST_F(Form1Test, ControlsAreUncoveredAndApartOnCommonScreens) {
         Append(clicked, time.Command3, time.Command8, time.AlarmSetting, console->panel().cmdPlay1(1),
                console->panel().cmdPlay1(2), console->panel().Command42(), form->jukebox()->Command23,
                form->Picture8().Command4, form->Frame9().Command44, form->Frame9().cmdmp3burner,
-               form->Frame9().Command60);
+               form->Frame9().Command60, form->recordingPanel()->Command47, form->recordingPanel()->Command48,
+               form->recordingPanel()->Command51);
         for (cdaudio::Button b : cdaudio::kButtons)
             clicked.push_back(form->Frame8().MMControl1->button(b));
         for (int n = 1; n <= 13; ++n)
@@ -385,6 +390,60 @@ TEST_F(Form1Test, MixerMessageAndTrayIconAppearOnceOverRepeatedRuns) {
     ASSERT_EQ(icons.size(), 1);
     EXPECT_EQ(icons[0], form->trayIcon().icon());
     EXPECT_FALSE(icons[0]->icon().isNull());
+}
+
+TEST_F(Form1Test, SearchPanelIsShownByItsButtonAndItsPreviewEndsWithTheJukeboxPlay) {
+    auto form = makeForm(true);
+    search::SearchPanel* search = form->search();
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->Combo3->currentIndex(), -1);
+    form->Load();
+    EXPECT_EQ(search->Combo3->currentText(), "mp3");
+    EXPECT_EQ(search->Command41->parentWidget(), &form->Picture8());
+    EXPECT_EQ(search->Command41->text(), "Search");
+    EXPECT_TRUE(search->Frame7->isHidden());
+    form->show();
+    search->Command41->click();
+    ASSERT_FALSE(search->Frame7->isHidden());
+    // Over the DJ console.
+    const QRect shown(search->Frame7->mapTo(form.get(), QPoint(0, 0)), search->Frame7->size());
+    QWidget* top = form->childAt(shown.center());
+    EXPECT_TRUE(top == search->Frame7 || search->Frame7->isAncestorOf(top));
+    // PLAY and a playlist double-click end the preview's timers; the search's STOP does not.
+    const auto previewing = [&] {
+        search->LstV1_DblClick();
+        return search->Timer21.Enabled() && search->Timer23.Enabled();
+    };
+    ASSERT_TRUE(previewing());
+    search->Command43_Click();
+    EXPECT_TRUE(search->Timer21.Enabled());
+    form->jukebox()->Command23->click();
+    EXPECT_FALSE(search->Timer21.Enabled());
+    EXPECT_FALSE(search->Timer23.Enabled());
+    ASSERT_TRUE(previewing());
+    form->jukebox()->Playlist_DblClick();
+    EXPECT_FALSE(search->Timer21.Enabled());
+    EXPECT_FALSE(search->Timer23.Enabled());
+    form->Command13_Click();
+}
+
+TEST_F(Form1Test, PreviewTicksRunTheCdStepsWithoutASecondIconDeviceOrMessage) {
+    auto form = makeForm(false, {audioA});
+    form->Load();
+    ASSERT_TRUE(cd.isOpen());
+    ASSERT_EQ(boxes.shownTexts(), QStringList{"Mixer can not open."});
+    search::SearchPanel* search = form->search();
+    search->LstV1_DblClick();
+    for (int tick = 0; tick < 12; ++tick)
+        ASSERT_TRUE(search->Timer23.fire());
+    EXPECT_EQ(probes, 13);
+    EXPECT_EQ(boxes.shownTexts(), QStringList{"Mixer can not open."});
+    EXPECT_EQ(form->findChildren<QSystemTrayIcon*>().size(), 1);
+    EXPECT_TRUE(cd.isOpen());
+    EXPECT_EQ(cd.drive(), audioA);
+    EXPECT_EQ(cd.Mode(), cdaudio::ModeStopped);
+    cd.setCommand("Close");
+    form->Command13_Click();
 }
 
 TEST_F(Form1Test, CdProbeTakesTheLastDriveHoldingAnAudioDisc) {
@@ -576,6 +635,32 @@ TEST_F(Form1Test, RegistryDatOfAnEmptyPlaylistIsEmptyAndReplacesTheOldFile) {
     QFile file(programFolder + "/Registry.dat");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.size(), 0);
+}
+
+// "Exit" mid-recording: the main window's own capture control is told to stop first, then the
+// shut-down unloads the recording window, whose recording ends with its file completed.
+TEST_F(Form1Test, ExitMidRecordingStopsBothCaptureControlsInOrder) {
+    kelvane::testing::FakeCaptureSetup fake;
+    recording.makeCapture = kelvane::testing::FakeCaptures(fake);
+    recording.browseFolder = [this](QWidget*, const QString&) {
+        return dir.path();
+    };
+    auto form = makeForm(true);
+    form->Load();
+    recording::RecordingPanel* panel = form->recordingPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->Timer25.Enabled());
+    ASSERT_TRUE(panel->Timer25.fire()); // the window loads, hidden
+    ASSERT_NE(panel->loadedForm100(), nullptr);
+    EXPECT_TRUE(panel->loadedForm100()->isHidden());
+    panel->Command47->click();
+    ASSERT_TRUE(panel->loadedForm100()->Capturing());
+    fake.log.clear();
+    form->Frame9().Command44->click();
+    EXPECT_EQ(fake.log, (QStringList{"main: StopRecord", "form: StopRecord"}));
+    EXPECT_EQ(panel->loadedForm100(), nullptr);
+    EXPECT_FALSE(panel->Timer25.Enabled()); // nothing loads it again
+    EXPECT_EQ(ends, 1);
 }
 
 TEST_F(Form1Test, RegistryDatGoesToTheDataFolderWhereTheProgramFolderCannotBeWritten) {

@@ -104,7 +104,7 @@ QStringList parseSongList(QByteArrayView text) {
 
 bool saveSongList(const QString& path, const QStringList& entries, QString* error) {
     QByteArray bytes;
-    return formatSongList(entries, &bytes, error) && files::WriteFileAtomically(path, bytes, error);
+    return formatSongList(entries, &bytes, error) && files::WriteAtomically(path, bytes, error);
 }
 
 bool loadSongList(const QString& path, QStringList* out, QString* error) {
@@ -131,7 +131,7 @@ bool savePlainList(const QString& path, const QStringList& entries, QString* err
         bytes += files::NativePath(entry);
         bytes += "\r\n";
     }
-    return files::WriteFileAtomically(path, bytes, error);
+    return files::WriteAtomically(path, bytes, error);
 }
 
 } // namespace kelvane

@@ -133,7 +133,7 @@ bool ReadRegularFile(const QString& path, QByteArray* out, qint64 maxBytes, QStr
     return true;
 }
 
-bool WriteFileAtomically(const QString& path, QByteArrayView bytes, QString* error) {
+bool WriteAtomically(const QString& path, QByteArrayView bytes, QString* error) {
     const QByteArray target = Resolved(NativePath(path));
     struct stat old {};
     const bool existed = ::stat(target.constData(), &old) == 0;

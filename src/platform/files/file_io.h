@@ -24,6 +24,6 @@ bool ReadRegularFile(const QString& path, QByteArray* out, qint64 maxBytes, QStr
 
 // Replaces (or creates) the file at path with bytes, atomically. A link is followed: the file it
 // names is replaced. A file that existed keeps its permissions; a new one gets 0666 less the umask.
-bool WriteFileAtomically(const QString& path, QByteArrayView bytes, QString* error);
+bool WriteAtomically(const QString& path, QByteArrayView bytes, QString* error = nullptr);
 
 } // namespace kelvane::files

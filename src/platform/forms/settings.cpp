@@ -268,7 +268,7 @@ bool SettingsStore::SaveSettings(const QString& appName, const QString& section,
     if (std::filesystem::exists(files::FsPath(file), failed) &&
         !files::ReadRegularFile(file, &old, kMaxSettingsBytes, nullptr))
         return false;
-    return files::WriteFileAtomically(file, withSection(old, escapedName(section), lines), nullptr);
+    return files::WriteAtomically(file, withSection(old, escapedName(section), lines), nullptr);
 }
 
 QString SettingsStore::GetSetting(const QString& appName, const QString& section, const QString& key,

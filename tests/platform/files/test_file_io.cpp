@@ -104,7 +104,7 @@ TEST(FileIo, AtomicWritesKeepPermissionsAndFollowLinks) {
     const mode_t oldMask = ::umask(022);
     QString error;
     const QByteArray fresh = Native(dir, "new-\xff.dat");
-    ASSERT_TRUE(WriteFileAtomically(PathFromNative(fresh), "one\r\n", &error)) << error.toStdString();
+    ASSERT_TRUE(WriteAtomically(PathFromNative(fresh), "one\r\n", &error)) << error.toStdString();
     struct stat info {};
     ASSERT_EQ(::stat(fresh.constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0644u);
@@ -113,7 +113,7 @@ TEST(FileIo, AtomicWritesKeepPermissionsAndFollowLinks) {
     const QByteArray secret = Native(dir, "secret.dat");
     Put(secret, "old", 0600);
     ASSERT_EQ(::symlink("secret.dat", Native(dir, "link.dat").constData()), 0);
-    ASSERT_TRUE(WriteFileAtomically(PathFromNative(Native(dir, "link.dat")), "new", &error));
+    ASSERT_TRUE(WriteAtomically(PathFromNative(Native(dir, "link.dat")), "new", &error));
     EXPECT_EQ(Get(secret), "new");
     ASSERT_EQ(::lstat(Native(dir, "link.dat").constData(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
@@ -130,13 +130,13 @@ TEST(FileIo, AFailedWriteSaysWhyAndLeavesTheOldFileWhole) {
     QString error;
     {
         kelvane::testing::FullDisk full;
-        EXPECT_FALSE(WriteFileAtomically(PathFromNative(path), QByteArray(100000, 'x'), &error));
+        EXPECT_FALSE(WriteAtomically(PathFromNative(path), QByteArray(100000, 'x'), &error));
     }
     EXPECT_EQ(error, "No space left on device");
     EXPECT_EQ(Get(path), "\"/old.mp3\"\r\n");
     EXPECT_EQ(Names(dir), QStringList{"list.Klvn"});
 
-    EXPECT_FALSE(WriteFileAtomically(dir.filePath("no/such/folder/x"), "x", &error));
+    EXPECT_FALSE(WriteAtomically(dir.filePath("no/such/folder/x"), "x", &error));
     EXPECT_EQ(error, "No such file or directory");
 }
 
