@@ -126,7 +126,7 @@ protected:
         decks = &deckEngine;
     }
     std::unique_ptr<forms::SettingsStore> settings;
-    QString openAnswer, saveAnswer; // what the song-list dialogs answer; "" cancels
+    QString openAnswer, saveAnswer;       // what the song-list dialogs answer; "" cancels
     recording::Form100Services recording; // the recording window's; empty: the real ones
     kelvane::testing::FakeLauncher launcher;
     int probes = 0;
