@@ -4,6 +4,7 @@
 #include "common/text_helpers.h"
 #include "mainwindow/now_playing_window.h"
 #include "mainwindow/song_list_file.h"
+#include "platform/forms/dialog_look.h"
 #include "platform/forms/layout_scaler.h"
 #include "platform/forms/message_boxes.h"
 #include "platform/mediaplayer/media_player.h"
@@ -45,7 +46,7 @@ QString RunDialog(QWidget* parent, const FileDialogRequest& request, bool save) 
 
 std::unique_ptr<QFileDialog> MakeSongListDialog(QWidget* parent, const FileDialogRequest& request,
                                                 bool save) {
-    auto dialog = std::make_unique<QFileDialog>(parent);
+    auto dialog = std::make_unique<QFileDialog>();
     // Qt's own dialog: its name filters ignore case, so "a.KLVN" is listed beside "a.Klvn".
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
@@ -56,6 +57,7 @@ std::unique_ptr<QFileDialog> MakeSongListDialog(QWidget* parent, const FileDialo
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog->setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    forms::StandardDialog(*dialog, parent);
     return dialog;
 }
 
