@@ -222,23 +222,25 @@ void MorphDisplay::CreateSegmentRegions() {
     colonDot_ = dot(w);
 }
 
+std::optional<QSize> MorphDisplay::CellSize(int style, int H, int W, int G) {
+    switch (style) {
+    case 0:
+        return QSize(H + W + 2 * G, 2 * H + W + 4 * G);
+    case 1:
+        return QSize(H + 2 * G, 2 * H + 4 * G);
+    case 2:
+        return QSize(H + 2 * W + 2 * G - 3, 2 * H + 3 * W + 4 * G - 4);
+    default:
+        return std::nullopt;
+    }
+}
+
 void MorphDisplay::CalcLayout() {
+    // A style without a shape keeps the cell sizes it had.
     const auto cellSize = [](int style, int H, int W, int G, int& cw, int& ch) {
-        switch (style) {
-        case 0:
-            cw = H + W + 2 * G;
-            ch = 2 * H + W + 4 * G;
-            break;
-        case 1:
-            cw = H + 2 * G;
-            ch = 2 * H + 4 * G;
-            break;
-        case 2:
-            cw = H + 2 * W + 2 * G - 3;
-            ch = 2 * H + 3 * W + 4 * G - 4;
-            break;
-        default: // keeps the sizes it had
-            break;
+        if (const std::optional<QSize> cell = CellSize(style, H, W, G)) {
+            cw = cell->width();
+            ch = cell->height();
         }
     };
     cellSize(p_.segmentStyle, Px(p_.segmentHeight), Px(p_.segmentWidth), Px(p_.interSegmentGap), cellWidth_,

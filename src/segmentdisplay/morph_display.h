@@ -21,11 +21,13 @@
 
 #include <QImage>
 #include <QRegion>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -78,6 +80,10 @@ public:
     // The colour a stored colour draws with, 0x00BBGGRR; system colours come from the application's
     // palette, and a colour that cannot be translated gives 0xFFFFFFFF.
     static std::uint32_t TranslateColor(Colour colour);
+
+    // The width and height of one digit cell of a segment style (0 hexagonal, 1 trapezoidal,
+    // 2 rectangular) with segments H long and W thick, G apart; none for another style.
+    static std::optional<QSize> CellSize(int style, int H, int W, int G);
 
     // The one-line description of a property for a designer's property list; empty for the four
     // 3D segment properties and for names that are not properties.
