@@ -18,6 +18,8 @@ packages=(
     fonts-dseg
     # asset scripts, the window smoke test and screenshots
     sox libsox-fmt-all espeak-ng xvfb xauth x11-utils xdotool imagemagick
+    # the fuzz targets (fuzz/README.md): clang and its libFuzzer runtime
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -7,7 +7,7 @@
 // share (targets: under 10 % and under 2 %). The render figure includes the offline readiness
 // check, so it is an upper bound of the callback's cost.
 #include "audio/engine.h"
-#include "decks/dj_console.h"
+#include "decks/panel/dj_console.h"
 #include "platform/bass/audio_engine_link.h"
 #include "platform/forms/layout_scaler.h"
 #include "platform/forms/message_boxes.h"

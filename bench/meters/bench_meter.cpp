@@ -55,7 +55,7 @@ public:
 
 struct Rig {
     LoopDriver driver;
-    meters::Meter meter{nullptr, {.driver = &driver}};
+    meters::Meter meter{driver};
     int n = 0;
     std::vector<std::vector<std::int16_t>> patterns;
     Rig() {

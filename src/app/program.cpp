@@ -1,7 +1,6 @@
 // The real services, wired to the main window.
 #include "app/program.h"
 
-#include "app/output_probe.h"
 #include "platform/cdaudio/cd_drives.h"
 
 #include <QApplication>
@@ -28,7 +27,7 @@ Program::Program() {
     services.engine = &engine_;
     services.decks = &decks_;
     services.engineLink = &engineLink_;
-    services.meterCapture.driver = &waveIn_;
+    services.waveIn = &waveIn_;
     services.meterCapture.reports = &meterReports_;
     services.cd = &cd_;
     services.cdDrives = [] {
@@ -36,7 +35,7 @@ Program::Program() {
     };
     // The engine's own open device answers the question: some drivers open one device at a time.
     services.outputDeviceProbe = [this] {
-        return engine_.deviceOpen() || CanOpenOutputDevice();
+        return engine_.deviceOpen() || audio::Engine::canOpenOutputDevice();
     };
     services.launcher = &launcher_;
     services.settings = &settings_;

@@ -2,6 +2,7 @@
 // samples into a lock-free ring. The callback posts a semaphore (no lock) so a reader can wait.
 #include "audio/engine.h"
 
+#include "audio/sdl_audio.h"
 #include "audio/spsc.h"
 
 #include <SDL.h>
@@ -32,8 +33,8 @@ public:
     }
 
     bool open(const QString& deviceName, QString* error) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            return fail(error, QStringLiteral("cannot start the audio system: %1"));
+        if (!initSdlAudio(error)) {
+            return false;
         }
         sdlStarted_ = true;
         if (!sem_) {
@@ -120,7 +121,7 @@ private:
 
 std::vector<CaptureDeviceInfo> Engine::captureDevices() {
     std::vector<CaptureDeviceInfo> devices;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (!initSdlAudio()) {
         return devices;
     }
     const int count = SDL_GetNumAudioDevices(1);

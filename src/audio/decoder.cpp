@@ -1,12 +1,23 @@
 // FFmpeg and FluidSynth decoders. Both deliver 44100 Hz interleaved stereo float.
 //
+// Positions are counted in output frames (1/44100 s) from the start, whatever the source's rate, so
+// that a file whose sample rate changes in the middle (two mp3 files joined end to end) keeps one
+// time line. The converter to stereo float is rebuilt whenever a decoded frame's channel layout,
+// sample rate or sample format differs from the one before.
+//
 // Exact positions: mp3 files are scanned once (packet by packet, no decoding) to learn their true
 // length and where each frame starts, because FFmpeg only estimates the length of a VBR file
 // without a header and seeks such files by bit rate. Seeks then go to a known frame by byte
 // position and decode from there, dropping the samples before the target.
+//
+// Files FFmpeg cannot probe but that hold mp3 frames (behind an ID3v2 tag that claims more bytes
+// than the file has, or behind other junk) are played from their first frame: FFmpeg's mp3 demuxer
+// then reads the file through our own I/O, which starts at that frame.
 #include "audio/decoder.h"
 
 #include "audio/engine.h"
+#include "audio/midi_timing.h"
+#include "audio/mpeg_audio.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -16,18 +27,48 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/intreadwrite.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace kelvane::audio {
 namespace {
+
+constexpr AVRational kOutputTimeBase{1, kSampleRate};
+// No seek goes further than this (about 800 years), so that no time stamp arithmetic can overflow.
+constexpr std::int64_t kMaxSeekFrame = std::int64_t{1} << 50;
+
+// a + b and a - b held within 64 bits: a damaged file's time stamps can be anything.
+std::int64_t addClamped(std::int64_t a, std::int64_t b) {
+    if (b > 0 && a > INT64_MAX - b) {
+        return INT64_MAX;
+    }
+    if (b < 0 && a < INT64_MIN - b) {
+        return INT64_MIN;
+    }
+    return a + b;
+}
+std::int64_t subtractClamped(std::int64_t a, std::int64_t b) {
+    if (b < 0 && a > INT64_MAX + b) {
+        return INT64_MAX;
+    }
+    if (b > 0 && a < INT64_MIN + b) {
+        return INT64_MIN;
+    }
+    return a - b;
+}
 
 QString ffError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -69,6 +110,280 @@ bool checkFile(const QString& path, QString* error) {
     return true;
 }
 
+// Reads up to `size` bytes at `offset`, retrying after signals; the count read, -1 on an error.
+ssize_t readAt(int fd, void* out, std::size_t size, std::int64_t offset) {
+    ssize_t got = 0;
+    do {
+        got = ::pread(fd, out, size, offset);
+    } while (got < 0 && errno == EINTR);
+    return got;
+}
+
+// Where the mp3 frames start in a file FFmpeg could not probe; nothing when it holds none.
+std::optional<std::int64_t> findMpegAudio(const QByteArray& name) {
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::optional<std::int64_t> found;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        found = mpeg::findFirstFrame(
+            [fd](std::int64_t offset, std::span<std::uint8_t> out) {
+                const ssize_t got = readAt(fd, out.data(), out.size(), offset);
+                return got > 0 ? static_cast<std::size_t>(got) : std::size_t{0};
+            },
+            info.st_size);
+    }
+    ::close(fd);
+    return found;
+}
+
+// An open container. Normally FFmpeg opens the file itself; for audio found past a damaged start
+// its mp3 demuxer reads the file through callbacks here that begin at the first frame, so that
+// byte positions, seeks and the file's size all count from there.
+class Demuxer {
+public:
+    Demuxer() = default;
+    Demuxer(const Demuxer&) = delete;
+    Demuxer& operator=(const Demuxer&) = delete;
+    ~Demuxer() { close(); }
+
+    // audioStart < 0: FFmpeg probes the file; otherwise mp3 frames from that byte on. An FFmpeg
+    // error code (< 0) when it cannot be opened.
+    int open(const QByteArray& name, std::int64_t audioStart) {
+        close();
+        if (audioStart < 0) {
+            return avformat_open_input(&fmt_, name.constData(), nullptr, nullptr);
+        }
+        fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (fd_ < 0 || ::fstat(fd_, &info) != 0) {
+            return AVERROR(errno);
+        }
+        base_ = audioStart;
+        length_ = std::max<std::int64_t>(0, info.st_size - audioStart);
+        pos_ = 0;
+        constexpr int kBufferBytes = 64 * 1024;
+        auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferBytes));
+        io_ = buffer
+                  ? avio_alloc_context(buffer, kBufferBytes, 0, this, &Demuxer::read, nullptr, &Demuxer::seek)
+                  : nullptr;
+        fmt_ = io_ ? avformat_alloc_context() : nullptr;
+        if (!fmt_) {
+            if (!io_) {
+                av_free(buffer);
+            }
+            return AVERROR(ENOMEM);
+        }
+        fmt_->pb = io_;
+        fmt_->flags |= AVFMT_FLAG_CUSTOM_IO;
+        return avformat_open_input(&fmt_, nullptr, av_find_input_format("mp3"), nullptr);
+    }
+
+    AVFormatContext* get() const { return fmt_; }
+
+    void close() {
+        avformat_close_input(&fmt_);
+        if (io_) {
+            av_freep(&io_->buffer);
+            avio_context_free(&io_);
+        }
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+private:
+    static int read(void* opaque, std::uint8_t* out, int size) {
+        auto* self = static_cast<Demuxer*>(opaque);
+        const std::int64_t left = self->length_ - self->pos_;
+        if (left <= 0 || size <= 0) {
+            return AVERROR_EOF;
+        }
+        const ssize_t got =
+            readAt(self->fd_, out, static_cast<std::size_t>(std::min<std::int64_t>(size, left)),
+                   self->base_ + self->pos_);
+        if (got < 0) {
+            return AVERROR(errno);
+        }
+        if (got == 0) {
+            return AVERROR_EOF;
+        }
+        self->pos_ += got;
+        return static_cast<int>(got);
+    }
+
+    static std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
+        auto* self = static_cast<Demuxer*>(opaque);
+        whence &= ~AVSEEK_FORCE;
+        if (whence == AVSEEK_SIZE) {
+            return self->length_;
+        }
+        std::int64_t to = -1;
+        if (whence == SEEK_SET) {
+            to = offset;
+        } else if (whence == SEEK_CUR && offset <= INT64_MAX - self->pos_) {
+            to = self->pos_ + offset;
+        } else if (whence == SEEK_END && offset <= INT64_MAX - self->length_) {
+            to = self->length_ + offset;
+        }
+        if (to < 0) {
+            return AVERROR(EINVAL);
+        }
+        self->pos_ = to;
+        return to;
+    }
+
+    AVFormatContext* fmt_ = nullptr;
+    AVIOContext* io_ = nullptr;
+    int fd_ = -1;
+    std::int64_t base_ = 0;   // file offset of the first frame
+    std::int64_t length_ = 0; // bytes from there to the end
+    std::int64_t pos_ = 0;    // read position, from the first frame
+};
+
+// A channel layout as the converter takes it: a layout that only gives a channel count becomes that
+// count's usual layout. The caller uninits it.
+AVChannelLayout usableLayout(const AVChannelLayout& layout) {
+    AVChannelLayout out{};
+    if (layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+        av_channel_layout_default(&out, layout.nb_channels);
+    } else {
+        av_channel_layout_copy(&out, &layout);
+    }
+    return out;
+}
+
+// Turns decoded audio of one layout, rate and sample format into the engine's stereo float.
+class Converter {
+public:
+    Converter() = default;
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    ~Converter() { release(); }
+
+    // Whether it was last set up (successfully or not) for this input.
+    bool builtFor(const AVChannelLayout& layout, int format, int rate) const {
+        AVChannelLayout wanted = usableLayout(layout);
+        const bool same =
+            format == format_ && rate == rate_ && av_channel_layout_compare(&wanted, &layout_) == 0;
+        av_channel_layout_uninit(&wanted);
+        return same;
+    }
+
+    // Sets up for a new input; false when that input cannot be converted (the converter then
+    // takes nothing until it is set up again).
+    bool build(const AVChannelLayout& layout, int format, int rate) {
+        release();
+        layout_ = usableLayout(layout);
+        format_ = format;
+        rate_ = rate;
+        if (rate <= 0 || layout_.nb_channels <= 0 ||
+            av_get_bytes_per_sample(static_cast<AVSampleFormat>(format)) <= 0) {
+            return false;
+        }
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        if (swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_FLT, kSampleRate, &layout_,
+                                static_cast<AVSampleFormat>(format), rate, 0, nullptr) < 0) {
+            swr_free(&swr_);
+            return false;
+        }
+        // Mono sounds at its full level on both sides, as a stereo file with two equal channels
+        // does (the converter's own choice would be 3 dB down on each).
+        const double monoToStereo[2] = {1.0, 1.0};
+        if ((layout_.nb_channels == 1 && swr_set_matrix(swr_, monoToStereo, 1) < 0) || swr_init(swr_) < 0) {
+            swr_free(&swr_);
+            return false;
+        }
+        return true;
+    }
+
+    bool ready() const { return swr_ != nullptr; }
+
+    // Forgets the samples it holds back (a seek).
+    void reset() {
+        if (swr_) {
+            swr_close(swr_);
+            if (swr_init(swr_) < 0) {
+                swr_free(&swr_);
+            }
+        }
+    }
+
+    // Appends the converted frames of `samples` input samples (nullptr: what it still holds back).
+    void convert(const std::uint8_t* const* in, int samples, std::vector<float>& out) {
+        if (!swr_) {
+            return;
+        }
+        const int room = swr_get_out_samples(swr_, samples);
+        if (room <= 0) {
+            return;
+        }
+        const std::size_t had = out.size();
+        out.resize(had + static_cast<std::size_t>(room) * 2);
+        auto* to = reinterpret_cast<std::uint8_t*>(out.data() + had);
+        const int got = swr_convert(swr_, &to, room, const_cast<const std::uint8_t**>(in), samples);
+        out.resize(had + static_cast<std::size_t>(std::max(got, 0)) * 2);
+    }
+
+private:
+    void release() {
+        swr_free(&swr_);
+        av_channel_layout_uninit(&layout_);
+        format_ = AV_SAMPLE_FMT_NONE;
+        rate_ = 0;
+    }
+
+    SwrContext* swr_ = nullptr;
+    AVChannelLayout layout_{};
+    int format_ = AV_SAMPLE_FMT_NONE;
+    int rate_ = 0;
+};
+
+// Counts samples of changing rates on the output time line: within one run at one rate the time is
+// computed from the run's start, so that a rate other than the engine's adds no rounding error frame
+// after frame.
+class TimeLine {
+public:
+    void restart(std::int64_t frame) {
+        runStart_ = std::max<std::int64_t>(frame, 0);
+        runCount_ = 0;
+        unit_ = AVRational{0, 1};
+    }
+    // Output time after `count` more units of `unit` seconds (a sample at the source's rate, or a
+    // tick of the container's time base).
+    std::int64_t advance(std::int64_t count, AVRational unit) {
+        if (av_cmp_q(unit, unit_) != 0) {
+            runStart_ = now();
+            runCount_ = 0;
+            unit_ = unit;
+        }
+        runCount_ = count > INT64_MAX - runCount_ ? INT64_MAX : runCount_ + count;
+        return now();
+    }
+    std::int64_t now() const {
+        if (unit_.num <= 0 || runCount_ == 0) {
+            return runStart_;
+        }
+        const std::int64_t run =
+            av_rescale_rnd(runCount_, std::int64_t{unit_.num} * kSampleRate, unit_.den, AV_ROUND_DOWN);
+        return run < 0 ? INT64_MAX : addClamped(runStart_, run);
+    }
+    // How many units of the current run lie before output time `frame`.
+    std::int64_t unitsBefore(std::int64_t frame) const {
+        return av_rescale_rnd(frame - runStart_, unit_.den, std::int64_t{unit_.num} * kSampleRate,
+                              AV_ROUND_UP);
+    }
+    std::int64_t count() const { return runCount_; }
+
+private:
+    std::int64_t runStart_ = 0;
+    std::int64_t runCount_ = 0;
+    AVRational unit_{0, 1};
+};
+
 class FfmpegDecoder final : public Decoder {
 public:
     ~FfmpegDecoder() override { closeAll(); }
@@ -78,27 +393,40 @@ public:
         if (!checkFile(path, error)) {
             return false;
         }
-        return openInternal(error);
+        if (openInternal(error)) {
+            return true;
+        }
+        // Not something FFmpeg recognises; mp3 frames further in still play, as other players do.
+        const auto start = findMpegAudio(QFile::encodeName(path_));
+        if (!start) {
+            return false;
+        }
+        audioStart_ = *start;
+        QString ignored;
+        if (openInternal(&ignored)) {
+            setError(error, QString());
+            return true;
+        }
+        audioStart_ = -1;
+        return false;
     }
 
     std::int64_t exactLengthFrames() override {
         if (lengthKnown_) {
             return lengthFrames_;
         }
-        std::int64_t samples = -1;
+        std::int64_t frames = -1;
+        const AVStream* st = fmt()->streams[stream_];
         if (isMpegAudio_) {
-            samples = scanPackets();
+            frames = scanPackets();
+        } else if (st->duration != AV_NOPTS_VALUE && st->duration > 0) {
+            frames = av_rescale_q(st->duration, st->time_base, kOutputTimeBase);
+        } else if (fmt()->duration != AV_NOPTS_VALUE && fmt()->duration > 0) {
+            frames = av_rescale_q(fmt()->duration, AV_TIME_BASE_Q, kOutputTimeBase);
         } else {
-            const AVStream* st = fmt_->streams[stream_];
-            if (st->duration != AV_NOPTS_VALUE && st->duration > 0) {
-                samples = av_rescale_q(st->duration, st->time_base, AVRational{1, srcRate_});
-            } else if (fmt_->duration != AV_NOPTS_VALUE && fmt_->duration > 0) {
-                samples = av_rescale_q(fmt_->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, srcRate_});
-            } else {
-                samples = scanPackets();
-            }
+            frames = scanPackets();
         }
-        lengthFrames_ = samples <= 0 ? 0 : toOutput(samples);
+        lengthFrames_ = std::max<std::int64_t>(frames, 0);
         lengthKnown_ = true;
         return lengthFrames_;
     }
@@ -123,8 +451,10 @@ public:
     }
 
     void seek(std::int64_t frame) override {
-        const std::int64_t target =
-            std::max<std::int64_t>(0, std::llround(static_cast<double>(frame) * srcRate_ / kSampleRate));
+        if (failed_) {
+            return;
+        }
+        const std::int64_t target = std::clamp<std::int64_t>(frame, 0, kMaxSeekFrame);
         const bool nearStart = index_.empty() ? target == 0 : locate(target) < kWarmupPackets;
         if (nearStart) {
             // Reopening gives exactly what a fresh start gives, encoder padding handled as at load.
@@ -140,69 +470,67 @@ public:
             index_ = std::move(index);
             lengthKnown_ = known;
             lengthFrames_ = length;
-            discardSrc_ = target;
+            discardTo_ = target;
             return;
         }
         resetDecoding();
-        discardSrc_ = target;
+        discardTo_ = target;
         if (!index_.empty()) {
             const std::size_t j = locate(target) - kWarmupPackets;
-            av_seek_frame(fmt_, -1, index_[j].pos, AVSEEK_FLAG_BYTE);
-            srcPos_ = index_[j].firstSample;
-            srcPosKnown_ = true;
+            av_seek_frame(fmt(), -1, index_[j].pos, AVSEEK_FLAG_BYTE);
+            time_.restart(index_[j].firstFrame);
+            timeKnown_ = true;
+            seekedByBytes_ = true;
         } else {
-            const AVStream* st = fmt_->streams[stream_];
-            const std::int64_t ts = av_rescale_q(target, AVRational{1, srcRate_}, st->time_base) + startTs_;
-            av_seek_frame(fmt_, stream_, ts, AVSEEK_FLAG_BACKWARD);
-            srcPosKnown_ = false;
+            const AVStream* st = fmt()->streams[stream_];
+            const std::int64_t ts = av_rescale_q(target, kOutputTimeBase, st->time_base);
+            av_seek_frame(fmt(), stream_, addClamped(ts, startTs_), AVSEEK_FLAG_BACKWARD);
+            timeKnown_ = false;
         }
     }
 
 private:
     struct IndexEntry {
-        std::int64_t pos;         // byte position of the packet
-        std::int64_t firstSample; // source sample its output starts at
+        std::int64_t pos;        // byte position of the packet
+        std::int64_t firstFrame; // output frame its audio starts at
+        // The decoder's skip at the start and the end of the packet, as a read from the start gives
+        // them (after a seek by bytes FFmpeg takes the packet it lands on for the first).
+        std::uint32_t skipStart = 0;
+        std::uint32_t skipEnd = 0;
     };
     static constexpr std::size_t kWarmupPackets = 10; // mp3 frames borrow bits from the ones before
 
-    std::int64_t toOutput(std::int64_t srcSamples) const {
-        if (srcRate_ == kSampleRate) {
-            return srcSamples;
-        }
-        return static_cast<std::int64_t>(
-            std::nearbyint(static_cast<double>(srcSamples) * kSampleRate / srcRate_));
-    }
+    AVFormatContext* fmt() const { return demuxer_.get(); }
 
     std::size_t locate(std::int64_t target) const {
         auto it = std::upper_bound(index_.begin(), index_.end(), target,
-                                   [](std::int64_t t, const IndexEntry& e) { return t < e.firstSample; });
+                                   [](std::int64_t t, const IndexEntry& e) { return t < e.firstFrame; });
         return it == index_.begin() ? 0 : static_cast<std::size_t>(it - index_.begin()) - 1;
     }
 
     bool openInternal(QString* error) {
-        const QByteArray name = QFile::encodeName(path_);
-        int r = avformat_open_input(&fmt_, name.constData(), nullptr, nullptr);
+        int r = demuxer_.open(QFile::encodeName(path_), audioStart_);
         if (r < 0) {
             setError(error, QStringLiteral("not an audio file (%1)").arg(ffError(r)));
             return false;
         }
-        r = avformat_find_stream_info(fmt_, nullptr);
+        r = avformat_find_stream_info(fmt(), nullptr);
         if (r < 0) {
             setError(error, QStringLiteral("cannot read the stream (%1)").arg(ffError(r)));
             closeAll();
             return false;
         }
         const AVCodec* codec = nullptr;
-        stream_ = av_find_best_stream(fmt_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+        stream_ = av_find_best_stream(fmt(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
         if (stream_ < 0 || !codec) {
             setError(error, QStringLiteral("no audio stream in the file"));
             closeAll();
             return false;
         }
-        AVStream* st = fmt_->streams[stream_];
+        AVStream* st = fmt()->streams[stream_];
         codec_ = avcodec_alloc_context3(codec);
         if (!codec_ || avcodec_parameters_to_context(codec_, st->codecpar) < 0 ||
-            (r = avcodec_open2(codec_, codec, nullptr)) < 0) {
+            avcodec_open2(codec_, codec, nullptr) < 0) {
             setError(error,
                      QStringLiteral("cannot open the %1 decoder").arg(QString::fromLatin1(codec->name)));
             closeAll();
@@ -213,15 +541,10 @@ private:
             closeAll();
             return false;
         }
-        srcRate_ = codec_->sample_rate;
         isMpegAudio_ =
             codec->id == AV_CODEC_ID_MP3 || codec->id == AV_CODEC_ID_MP2 || codec->id == AV_CODEC_ID_MP1;
         startTs_ = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
-        inLayoutFromCodec();
-        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        r = swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_FLT, kSampleRate, &inLayout_,
-                                codec_->sample_fmt, srcRate_, 0, nullptr);
-        if (r < 0 || swr_init(swr_) < 0) {
+        if (!converter_.build(codec_->ch_layout, codec_->sample_fmt, codec_->sample_rate)) {
             setError(error, QStringLiteral("cannot convert this sample format"));
             closeAll();
             return false;
@@ -229,88 +552,115 @@ private:
         packet_ = av_packet_alloc();
         frame_ = av_frame_alloc();
         resetDecoding();
-        srcPos_ = 0;
-        srcPosKnown_ = true;
-        discardSrc_ = 0;
-        failed_ = false;
-        return true;
-    }
-
-    void inLayoutFromCodec() {
-        av_channel_layout_uninit(&inLayout_);
-        if (codec_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
-            av_channel_layout_default(&inLayout_, codec_->ch_layout.nb_channels);
-        } else {
-            av_channel_layout_copy(&inLayout_, &codec_->ch_layout);
-        }
+        time_.restart(0);
+        timeKnown_ = true;
+        seekedByBytes_ = false;
+        discardTo_ = 0;
+        failed_ = !packet_ || !frame_;
+        return !failed_;
     }
 
     void resetDecoding() {
         if (codec_) {
             avcodec_flush_buffers(codec_);
         }
-        if (swr_) {
-            swr_close(swr_);
-            swr_init(swr_);
-        }
+        converter_.reset();
         pending_.clear();
         pendingPos_ = 0;
         inputDone_ = false;
-        swrFlushed_ = false;
+        drained_ = false;
     }
 
     void closeAll() {
         av_frame_free(&frame_);
         av_packet_free(&packet_);
-        swr_free(&swr_);
         avcodec_free_context(&codec_);
-        avformat_close_input(&fmt_);
-        av_channel_layout_uninit(&inLayout_);
+        demuxer_.close();
     }
 
-    // Reads every packet of the stream once: the exact sample count and the seek index.
+    // Reads every packet of the stream once: the exact length and the seek index. An mp3 frame's
+    // length comes from its own header, since the rate may change from one frame to the next.
     std::int64_t scanPackets() {
-        AVFormatContext* scan = nullptr;
-        const QByteArray name = QFile::encodeName(path_);
-        if (avformat_open_input(&scan, name.constData(), nullptr, nullptr) < 0) {
+        Demuxer scan;
+        if (scan.open(QFile::encodeName(path_), audioStart_) < 0) {
             return 0;
         }
-        if (avformat_find_stream_info(scan, nullptr) < 0 || stream_ >= static_cast<int>(scan->nb_streams)) {
-            avformat_close_input(&scan);
+        AVFormatContext* sc = scan.get();
+        if (avformat_find_stream_info(sc, nullptr) < 0 || stream_ >= static_cast<int>(sc->nb_streams)) {
             return 0;
         }
         AVPacket* pkt = av_packet_alloc();
-        std::int64_t total = 0;
+        if (!pkt) {
+            return 0;
+        }
+        TimeLine total;
         std::int64_t skipStart = 0;
         std::int64_t skipEnd = 0;
         std::vector<IndexEntry> index;
-        const AVRational tb = scan->streams[stream_]->time_base;
-        while (av_read_frame(scan, pkt) >= 0) {
+        const AVRational tb = sc->streams[stream_]->time_base;
+        const AVRational codecUnit{1, std::max(1, sc->streams[stream_]->codecpar->sample_rate)};
+        while (av_read_frame(sc, pkt) >= 0) {
             if (pkt->stream_index == stream_) {
-                index.push_back({pkt->pos, total});
-                total += pkt->duration > 0 ? av_rescale_q(pkt->duration, tb, AVRational{1, srcRate_}) : 0;
-                std::size_t size = 0;
-                const std::uint8_t* side = av_packet_get_side_data(pkt, AV_PKT_DATA_SKIP_SAMPLES, &size);
-                if (side && size >= 8) {
-                    std::uint32_t start = 0;
-                    std::uint32_t end = 0;
-                    std::memcpy(&start, side, 4);
-                    std::memcpy(&end, side + 4, 4);
-                    skipStart += start;
-                    skipEnd += end;
+                IndexEntry entry{pkt->pos, total.now()};
+                readSkipSamples(pkt, entry.skipStart, entry.skipEnd);
+                // An mp3 packet that does not start with a frame header (junk between two joined
+                // files) is refused by the decoder and plays nothing.
+                const auto header =
+                    isMpegAudio_ ? mpeg::parseHeader(std::span(pkt->data, pkt->size)) : std::nullopt;
+                const AVRational sampleUnit = header ? AVRational{1, header->sampleRate} : codecUnit;
+                if (header) {
+                    total.advance(header->samples, sampleUnit);
+                } else if (!isMpegAudio_ && pkt->duration > 0 && tb.num > 0 && tb.den > 0) {
+                    total.advance(pkt->duration, tb);
                 }
+                skipStart += av_rescale_q(entry.skipStart, sampleUnit, kOutputTimeBase);
+                skipEnd += av_rescale_q(entry.skipEnd, sampleUnit, kOutputTimeBase);
+                index.push_back(entry);
             }
             av_packet_unref(pkt);
         }
         av_packet_free(&pkt);
-        avformat_close_input(&scan);
         for (auto& e : index) {
-            e.firstSample = std::max<std::int64_t>(0, e.firstSample - skipStart);
+            e.firstFrame = std::max<std::int64_t>(0, e.firstFrame - skipStart);
         }
         if (isMpegAudio_) {
             index_ = std::move(index);
         }
-        return std::max<std::int64_t>(0, total - skipStart - skipEnd);
+        const std::int64_t frames = total.now();
+        return frames > skipStart + skipEnd ? frames - skipStart - skipEnd : 0;
+    }
+
+    // The decoder's skips that FFmpeg attached to a packet (encoder delay, end padding).
+    static void readSkipSamples(const AVPacket* pkt, std::uint32_t& start, std::uint32_t& end) {
+        std::size_t size = 0;
+        const std::uint8_t* side = av_packet_get_side_data(pkt, AV_PKT_DATA_SKIP_SAMPLES, &size);
+        if (side && size >= 8) {
+            start = AV_RL32(side);
+            end = AV_RL32(side + 4);
+        }
+    }
+
+    // After a seek by bytes: the skips a read from the start gave this packet, in place of FFmpeg's
+    // guess (it drops the encoder delay again from the packet it landed on).
+    void restoreSkipSamples(AVPacket* pkt) const {
+        const auto it = std::lower_bound(index_.begin(), index_.end(), pkt->pos,
+                                         [](const IndexEntry& e, std::int64_t pos) { return e.pos < pos; });
+        const bool known = it != index_.end() && it->pos == pkt->pos;
+        const std::uint32_t start = known ? it->skipStart : 0;
+        const std::uint32_t end = known ? it->skipEnd : 0;
+        std::size_t size = 0;
+        std::uint8_t* side = av_packet_get_side_data(pkt, AV_PKT_DATA_SKIP_SAMPLES, &size);
+        if (!side && (start || end)) {
+            side = av_packet_new_side_data(pkt, AV_PKT_DATA_SKIP_SAMPLES, 10);
+            size = side ? 10 : 0;
+            if (side) {
+                std::memset(side, 0, 10);
+            }
+        }
+        if (side && size >= 8) {
+            AV_WL32(side, start);
+            AV_WL32(side + 4, end);
+        }
     }
 
     // Decodes until converted frames are pending; false at the end of the stream.
@@ -331,9 +681,9 @@ private:
                 continue;
             }
             if (r == AVERROR_EOF) {
-                if (!swrFlushed_) {
-                    swrFlushed_ = true;
-                    convert(nullptr, 0);
+                if (!drained_) {
+                    drained_ = true;
+                    converter_.convert(nullptr, 0, pending_);
                     if (!pending_.empty()) {
                         return true;
                     }
@@ -346,13 +696,20 @@ private:
             if (inputDone_) {
                 return false;
             }
-            r = av_read_frame(fmt_, packet_);
+            r = av_read_frame(fmt(), packet_);
             if (r < 0) {
                 inputDone_ = true;
                 avcodec_send_packet(codec_, nullptr);
                 continue;
             }
             if (packet_->stream_index == stream_) {
+                if (seekedByBytes_) {
+                    restoreSkipSamples(packet_);
+                }
+                if (isMpegAudio_) {
+                    const auto header = mpeg::parseHeader(std::span(packet_->data, packet_->size));
+                    packetRate_ = header ? header->sampleRate : 0;
+                }
                 // A damaged packet is skipped; the rest of the file still plays.
                 avcodec_send_packet(codec_, packet_);
             }
@@ -361,238 +718,75 @@ private:
     }
 
     void convertFrame() {
-        const std::int64_t n = frame_->nb_samples;
-        if (n <= 0) {
+        const int n = frame_->nb_samples;
+        // FFmpeg's mp3 decoder labels the first frame after a change of sample rate with the old
+        // rate; the frame's own header (one packet, one frame) says the true one.
+        const int rate = packetRate_ > 0 ? packetRate_ : frame_->sample_rate;
+        const int channels = frame_->ch_layout.nb_channels;
+        if (n <= 0 || rate <= 0 || channels <= 0) {
             return;
         }
-        if (!srcPosKnown_) {
+        const AVRational unit{1, rate};
+        if (!timeKnown_) {
             const std::int64_t ts = frame_->best_effort_timestamp;
-            srcPos_ = ts == AV_NOPTS_VALUE ? discardSrc_
-                                           : av_rescale_q(ts - startTs_, fmt_->streams[stream_]->time_base,
-                                                          AVRational{1, srcRate_});
-            srcPosKnown_ = true;
+            time_.restart(ts == AV_NOPTS_VALUE || ts < startTs_
+                              ? discardTo_
+                              : av_rescale_q(subtractClamped(ts, startTs_),
+                                             fmt()->streams[stream_]->time_base, kOutputTimeBase));
+            timeKnown_ = true;
+        }
+        const std::int64_t start = time_.now();
+        if (time_.advance(n, unit) <= discardTo_) {
+            return; // wholly before a seek's target
         }
         std::int64_t skip = 0;
-        if (srcPos_ + n <= discardSrc_) {
-            srcPos_ += n;
-            return;
+        if (start < discardTo_) {
+            skip = std::clamp<std::int64_t>(time_.unitsBefore(discardTo_) - (time_.count() - n), 0, n);
         }
-        if (srcPos_ < discardSrc_) {
-            skip = discardSrc_ - srcPos_;
+        if (!converter_.builtFor(frame_->ch_layout, frame_->format, rate)) {
+            // The stream changed its layout, rate or sample format: what the old converter holds
+            // back plays first.
+            converter_.convert(nullptr, 0, pending_);
+            converter_.build(frame_->ch_layout, frame_->format, rate);
         }
-        srcPos_ += n;
-        const int bytes = av_get_bytes_per_sample(static_cast<AVSampleFormat>(frame_->format));
-        const int channels = frame_->ch_layout.nb_channels;
-        const std::uint8_t* planes[AV_NUM_DATA_POINTERS] = {};
-        if (av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame_->format))) {
-            for (int c = 0; c < channels && c < AV_NUM_DATA_POINTERS; ++c) {
-                planes[c] = frame_->extended_data[c] + skip * bytes;
-            }
-        } else {
-            planes[0] = frame_->extended_data[0] + skip * bytes * channels;
+        if (!converter_.ready()) {
+            return; // a stretch in a form that cannot be converted is skipped
         }
-        convert(planes, static_cast<int>(n - skip));
-    }
-
-    void convert(const std::uint8_t** in, int samples) {
-        const int room = swr_get_out_samples(swr_, samples);
-        if (room <= 0) {
-            return;
+        const auto format = static_cast<AVSampleFormat>(frame_->format);
+        const int bytes = av_get_bytes_per_sample(format);
+        const bool planar = av_sample_fmt_is_planar(format);
+        planes_.assign(planar ? static_cast<std::size_t>(channels) : 1, nullptr);
+        for (std::size_t c = 0; c < planes_.size(); ++c) {
+            planes_[c] = frame_->extended_data[c] + skip * bytes * (planar ? 1 : channels);
         }
-        pending_.resize(static_cast<std::size_t>(room) * 2);
-        std::uint8_t* out = reinterpret_cast<std::uint8_t*>(pending_.data());
-        const int got = swr_convert(swr_, &out, room, in, samples);
-        pending_.resize(static_cast<std::size_t>(std::max(got, 0)) * 2);
+        converter_.convert(planes_.data(), static_cast<int>(n - skip), pending_);
     }
 
     QString path_;
-    AVFormatContext* fmt_ = nullptr;
+    std::int64_t audioStart_ = -1; // where the mp3 frames start, when FFmpeg could not probe the file
+    Demuxer demuxer_;
     AVCodecContext* codec_ = nullptr;
-    SwrContext* swr_ = nullptr;
+    Converter converter_;
     AVPacket* packet_ = nullptr;
     AVFrame* frame_ = nullptr;
-    AVChannelLayout inLayout_{};
+    std::vector<const std::uint8_t*> planes_;
     int stream_ = -1;
-    int srcRate_ = kSampleRate;
     bool isMpegAudio_ = false;
     std::int64_t startTs_ = 0;
     std::vector<float> pending_;
     std::size_t pendingPos_ = 0;
     bool inputDone_ = false;
-    bool swrFlushed_ = false;
+    bool drained_ = false; // the converter has given what it held back at the end
     bool failed_ = false;
-    std::int64_t srcPos_ = 0; // source sample of the next decoded sample
-    bool srcPosKnown_ = true;
-    std::int64_t discardSrc_ = 0; // source samples before this are dropped (after a seek)
+    TimeLine time_;         // output time of the next decoded sample
+    bool timeKnown_ = true; // false after a seek by time stamp, until the first frame tells
+    bool seekedByBytes_ = false;
+    int packetRate_ = 0;         // sample rate in the header of the mp3 packet decoded last
+    std::int64_t discardTo_ = 0; // decoded audio before this output frame is dropped (after a seek)
     std::vector<IndexEntry> index_;
     bool lengthKnown_ = false;
     std::int64_t lengthFrames_ = 0;
 };
-
-// What FluidSynth needs beyond playing the file: its length and tempo map, read from the file.
-struct MidiTiming {
-    struct Tempo {
-        std::int64_t tick;
-        double secondsAt; // seconds from the start at this tick
-        double secondsPerTick;
-    };
-    std::vector<Tempo> tempos;
-    std::int64_t lastTick = 0;
-    double secondsPerTickSmpte = 0; // SMPTE division: constant
-
-    double secondsAt(std::int64_t tick) const {
-        if (secondsPerTickSmpte > 0) {
-            return tick * secondsPerTickSmpte;
-        }
-        auto it = std::upper_bound(tempos.begin(), tempos.end(), tick,
-                                   [](std::int64_t t, const Tempo& e) { return t < e.tick; });
-        const Tempo& e = *(it - 1);
-        return e.secondsAt + static_cast<double>(tick - e.tick) * e.secondsPerTick;
-    }
-    std::int64_t tickAt(double seconds) const {
-        if (secondsPerTickSmpte > 0) {
-            return static_cast<std::int64_t>(seconds / secondsPerTickSmpte);
-        }
-        auto it = std::upper_bound(tempos.begin(), tempos.end(), seconds,
-                                   [](double s, const Tempo& e) { return s < e.secondsAt; });
-        const Tempo& e = it == tempos.begin() ? tempos.front() : *(it - 1);
-        return e.tick + static_cast<std::int64_t>((seconds - e.secondsAt) / e.secondsPerTick);
-    }
-};
-
-bool parseMidi(const QByteArray& data, MidiTiming& timing, QString* error) {
-    const auto* p = reinterpret_cast<const std::uint8_t*>(data.constData());
-    const std::size_t size = static_cast<std::size_t>(data.size());
-    auto be32 = [&](std::size_t at) {
-        return (std::uint32_t(p[at]) << 24) | (std::uint32_t(p[at + 1]) << 16) |
-               (std::uint32_t(p[at + 2]) << 8) | p[at + 3];
-    };
-    if (size < 14 || std::memcmp(p, "MThd", 4) != 0 || be32(4) < 6) {
-        setError(error, QStringLiteral("not a MIDI file"));
-        return false;
-    }
-    const int division = (p[12] << 8) | p[13];
-    int ticksPerQuarter = 0;
-    if (division & 0x8000) {
-        const int fps = -static_cast<std::int8_t>(p[12]);
-        const int perFrame = p[13];
-        if (fps <= 0 || perFrame <= 0) {
-            setError(error, QStringLiteral("the MIDI file has an invalid time division"));
-            return false;
-        }
-        timing.secondsPerTickSmpte = 1.0 / (fps * perFrame);
-    } else {
-        ticksPerQuarter = division;
-        if (ticksPerQuarter == 0) {
-            setError(error, QStringLiteral("the MIDI file has an invalid time division"));
-            return false;
-        }
-    }
-    std::vector<std::pair<std::int64_t, std::uint32_t>> changes; // tick, microseconds per quarter
-    int tracks = 0;
-    std::size_t at = 8 + be32(4);
-    while (at + 8 <= size) {
-        const bool isTrack = std::memcmp(p + at, "MTrk", 4) == 0;
-        const std::size_t length = be32(at + 4);
-        std::size_t pos = at + 8;
-        const std::size_t end = std::min(size, pos + length); // a cut file plays what it has
-        at = pos + length;
-        if (!isTrack) {
-            continue;
-        }
-        ++tracks;
-        std::int64_t tick = 0;
-        std::uint8_t running = 0;
-        auto vlq = [&](std::uint32_t& v) {
-            v = 0;
-            for (int i = 0; i < 4; ++i) {
-                if (pos >= end) {
-                    return false;
-                }
-                const std::uint8_t b = p[pos++];
-                v = (v << 7) | (b & 0x7f);
-                if (!(b & 0x80)) {
-                    return true;
-                }
-            }
-            return false;
-        };
-        while (pos < end) {
-            std::uint32_t delta = 0;
-            if (!vlq(delta) || pos >= end) {
-                break;
-            }
-            tick += delta;
-            std::uint8_t status = p[pos];
-            if (status & 0x80) {
-                ++pos;
-            } else if (running) {
-                status = running;
-            } else {
-                break;
-            }
-            if (status == 0xff) {
-                if (pos >= end) {
-                    break;
-                }
-                const std::uint8_t type = p[pos++];
-                std::uint32_t len = 0;
-                if (!vlq(len) || pos + len > end) {
-                    break;
-                }
-                if (type == 0x51 && len == 3) {
-                    changes.emplace_back(tick, (std::uint32_t(p[pos]) << 16) |
-                                                   (std::uint32_t(p[pos + 1]) << 8) | p[pos + 2]);
-                }
-                pos += len;
-                timing.lastTick = std::max(timing.lastTick, tick);
-                if (type == 0x2f) {
-                    break;
-                }
-            } else if (status == 0xf0 || status == 0xf7) {
-                std::uint32_t len = 0;
-                if (!vlq(len) || pos + len > end) {
-                    break;
-                }
-                pos += len;
-                timing.lastTick = std::max(timing.lastTick, tick);
-            } else if (status >= 0x80 && status < 0xf0) {
-                running = status;
-                const std::size_t bytes = (status & 0xf0) == 0xc0 || (status & 0xf0) == 0xd0 ? 1 : 2;
-                if (pos + bytes > end) {
-                    break;
-                }
-                pos += bytes;
-                timing.lastTick = std::max(timing.lastTick, tick);
-            } else {
-                break;
-            }
-        }
-    }
-    if (tracks == 0) {
-        setError(error, QStringLiteral("the MIDI file has no tracks"));
-        return false;
-    }
-    if (timing.secondsPerTickSmpte == 0) {
-        std::stable_sort(changes.begin(), changes.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        double seconds = 0;
-        std::int64_t lastTick = 0;
-        double perTick = 0.5 / ticksPerQuarter;
-        timing.tempos.push_back({0, 0.0, perTick});
-        for (const auto& [tick, us] : changes) {
-            seconds += static_cast<double>(tick - lastTick) * perTick;
-            lastTick = tick;
-            perTick = us / 1e6 / ticksPerQuarter;
-            if (timing.tempos.back().tick == tick) {
-                timing.tempos.back().secondsPerTick = perTick;
-            } else {
-                timing.tempos.push_back({tick, seconds, perTick});
-            }
-        }
-    }
-    return true;
-}
 
 class MidiDecoder final : public Decoder {
 public:
@@ -610,7 +804,6 @@ public:
     }
 
     bool open(const QString& path, QString* error) override {
-        path_ = path;
         if (!checkFile(path, error)) {
             return false;
         }
@@ -619,17 +812,17 @@ public:
             setError(error, file.errorString());
             return false;
         }
-        // MIDI files are small; the header and tempo map are read in full.
+        // MIDI files are small: read in full, for the tempo map, and played from memory.
         const QByteArray data = file.read(16 * 1024 * 1024);
         if (!parseMidi(data, timing_, error)) {
             return false;
         }
+        data_ = withDefaultTempos(data, timing_);
         if (!QFileInfo::exists(soundFont())) {
             setError(error, QStringLiteral("the General MIDI sound font %1 is missing").arg(soundFont()));
             return false;
         }
-        lengthFrames_ =
-            static_cast<std::int64_t>(std::nearbyint(timing_.secondsAt(timing_.lastTick) * kSampleRate));
+        lengthFrames_ = timing_.lengthFrames(kSampleRate);
         return true;
     }
 
@@ -688,14 +881,14 @@ private:
         if (!player_) {
             return;
         }
-        fluid_player_add(player_, QFile::encodeName(path_).constData());
+        fluid_player_add_mem(player_, data_.constData(), static_cast<std::size_t>(data_.size()));
         fluid_player_play(player_);
         if (tick > 0) {
             fluid_player_seek(player_, static_cast<int>(tick));
         }
     }
 
-    QString path_;
+    QByteArray data_; // the file, as the synthesizer plays it
     MidiTiming timing_;
     std::int64_t lengthFrames_ = 0;
     std::int64_t rendered_ = 0;

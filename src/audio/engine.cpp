@@ -3,6 +3,7 @@
 #include "audio/engine.h"
 
 #include "audio/realtime.h"
+#include "audio/sdl_audio.h"
 #include "audio/voice.h"
 
 #include <SDL.h>
@@ -14,18 +15,6 @@
 namespace kelvane::audio {
 
 namespace {
-
-// SDL's audio subsystem is counted: every user initialises it and quits it again.
-bool initSdlAudio(QString* error) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        if (error) {
-            *error =
-                QStringLiteral("cannot start the audio system: %1").arg(QString::fromUtf8(SDL_GetError()));
-        }
-        return false;
-    }
-    return true;
-}
 
 // Starts SDL's audio and opens the default output at 44100 Hz stereo float. SDL converts to whatever
 // the device wants, so the callback always sees that format. On failure the audio system is let go

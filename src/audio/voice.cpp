@@ -145,9 +145,10 @@ void VoiceImpl::seek(double seconds) {
     if (s == VoiceState::Empty || !hasDecoder()) {
         return;
     }
-    if (!std::isfinite(seconds) || seconds < 0) {
-        seconds = 0;
-    }
+    // A place that is no number, or before the start, is the start; a huge one is held where it
+    // still converts to a frame count (and a length, far shorter, then holds it to the end).
+    constexpr double kMaxSeconds = 1e9;
+    seconds = std::isfinite(seconds) ? std::clamp(seconds, 0.0, kMaxSeconds) : 0.0;
     auto frame = static_cast<std::int64_t>(std::nearbyint(seconds * kSampleRate));
     const auto length = durationFrames();
     if (length > 0) {
@@ -286,7 +287,9 @@ void VoiceImpl::workerLoop() {
                 break; // retried on the next round
             }
             learnEnd();
-            if (loop_.load() && sinceRestart > 0) {
+            // A looping voice starts again unless nothing at all plays (an empty stream would spin);
+            // one moved to its very end has played nothing since, and still starts again.
+            if (loop_.load() && (sinceRestart > 0 || nextFrame > 0)) {
                 decoder->seek(0);
                 nextFrame = 0;
                 markers_.push({ring_.writeIndex(), 0, myGen, MarkerKind::Restart});

@@ -10,11 +10,8 @@ namespace kelvane::capture {
 
 using namespace kelvane::wavein;
 
-WaveInRecorder::WaveInRecorder(QObject* parent) : WaveInRecorder(Services{}, parent) {}
-
-WaveInRecorder::WaveInRecorder(Services services, QObject* parent)
-    : QObject(parent), services_(std::move(services)),
-      driver_(services_.driver ? *services_.driver : WaveInDriver::System()),
+WaveInRecorder::WaveInRecorder(WaveInDriver& driver, Services services, QObject* parent)
+    : QObject(parent), services_(std::move(services)), driver_(driver),
       mixers_(services_.mixers ? *services_.mixers : mixer::MixerSystem::System()),
       router_(QStringLiteral("WaveInRecorder"),
               services_.reports ? *services_.reports : ErrorReportService::System()) {}

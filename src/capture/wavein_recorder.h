@@ -36,14 +36,13 @@ class WaveInRecorder : public QObject {
     Q_OBJECT
 public:
     struct Services {
-        wavein::WaveInDriver* driver = nullptr;     // default: wavein::WaveInDriver::System()
         mixer::MixerSystem* mixers = nullptr;       // default: mixer::MixerSystem::System()
         ErrorReportService* reports = nullptr;      // default: ErrorReportService::System()
         std::function<WindowHandle()> createWindow; // default: the hidden "STATIC" window
     };
 
-    explicit WaveInRecorder(QObject* parent = nullptr);
-    explicit WaveInRecorder(Services services, QObject* parent = nullptr);
+    // The driver is the system's capture devices (the audio engine's in the program).
+    WaveInRecorder(wavein::WaveInDriver& driver, Services services, QObject* parent = nullptr);
     ~WaveInRecorder() override;
 
     bool IsRecording() const { return device_ != nullptr; }

@@ -5,14 +5,12 @@
 // previous value, as is a division by zero (Max equal to Min, or a track no longer than its thumb).
 #include "controls/slider.h"
 
+#include "platform/forms/mouse.h"
 #include "platform/forms/property_bag.h"
+#include "platform/forms/system_colors.h"
 
-#include <QApplication>
-#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPalette>
-#include <QPixmap>
 
 #include <cmath>
 #include <limits>
@@ -42,55 +40,10 @@ bool fitsInt16(std::int64_t v) {
     return v >= std::numeric_limits<std::int16_t>::min() && v <= std::numeric_limits<std::int16_t>::max();
 }
 
-// Plain rectangle copy: the part of src's (sx, sy, w, h) that lies inside src goes to (dx, dy).
-void copyRect(QPainter& painter, int dx, int dy, const QImage& src, int sx, int sy, int w, int h) {
-    const QRect wanted(sx, sy, w, h);
-    const QRect have = wanted.intersected(src.rect());
-    if (have.isEmpty())
-        return;
-    painter.drawImage(QPoint(dx + (have.x() - sx), dy + (have.y() - sy)), src, have);
-}
-
 } // namespace
 
-const QImage& Slider::Surface::image() const {
-    if (dirty_) {
-        if (size.isEmpty()) {
-            cache_ = QImage();
-        } else {
-            cache_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
-            cache_.fill(fill);
-            if (!picture.isNull()) {
-                QPainter p(&cache_);
-                p.drawImage(QPoint(0, 0), picture);
-            }
-        }
-        dirty_ = false;
-    }
-    return cache_;
-}
-
-void Slider::Surface::setSize(QSize s) {
-    if (s.width() < 0 || s.height() < 0)
-        s = QSize(std::max(0, s.width()), std::max(0, s.height()));
-    if (s != size) {
-        size = s;
-        dirty_ = true;
-    }
-}
-
-void Slider::Surface::setPicture(const QImage& p) {
-    picture = p;
-    dirty_ = true;
-}
-
-void Slider::Surface::setFill(const QColor& c) {
-    fill = c;
-    dirty_ = true;
-}
-
 QColor Slider::DefaultBackColor() {
-    return QApplication::palette().color(QPalette::Active, QPalette::Button);
+    return forms::SystemColor(15);
 }
 
 Slider::Slider(QWidget* parent) : QWidget(parent) {
@@ -98,19 +51,18 @@ Slider::Slider(QWidget* parent) : QWidget(parent) {
     bar_.setFill(QColor(255, 255, 255));
     barDown_.setFill(QColor(0, 255, 0));
     back_.setFill(DefaultBackColor());
-    progress_.setFill(back_.fill);
+    progress_.setFill(back_.fill());
     bar_.setSize(QSize(kBareThumb, kBareThumb));
-    barOver_.setSize(bar_.size);
-    barDown_.setSize(bar_.size);
+    barOver_.setSize(bar_.size());
+    barDown_.setSize(bar_.size());
     back_.setSize(size());
     progress_.setSize(size());
 
-    overTimer_.setTimerType(Qt::PreciseTimer);
     overTimer_.setInterval(kOverInterval);
-    connect(&overTimer_, &QTimer::timeout, this, &Slider::OverTimerTick);
+    connect(&overTimer_, &forms::Timer::Tick, this, &Slider::OverTimerTick);
 
     pointerProbe_ = [this] {
-        return QApplication::widgetAt(QCursor::pos()) == this;
+        return forms::PointerIsOver(*this);
     };
 
     setMouseTracking(true);
@@ -128,7 +80,8 @@ void Slider::setPointerProbe(PointerProbe probe) {
 
 int Slider::TrackLength() const {
 
-    return horizontal() ? back_.size.width() - bar_.size.width() : back_.size.height() - bar_.size.height();
+    return horizontal() ? back_.size().width() - bar_.size().width()
+                        : back_.size().height() - bar_.size().height();
 }
 
 // ---- public surface ----
@@ -140,15 +93,12 @@ void Slider::ResetPictures() {
     barOver_.setPicture(QImage());
     barDown_.setPicture(QImage());
     mouseIcon_ = QImage();
-    unsetCursor();
+    ShowCursorPicture(*this, mouseIcon_);
 }
 
 void Slider::setMouseIcon(const QImage& picture) {
     mouseIcon_ = picture;
-    if (picture.isNull())
-        unsetCursor();
-    else
-        setCursor(QCursor(QPixmap::fromImage(picture)));
+    ShowCursorPicture(*this, mouseIcon_);
     emit PropertyChanged(QStringLiteral("MouseIcon"));
 }
 
@@ -160,12 +110,12 @@ void Slider::setBackColor(const QColor& colour) {
 
 void Slider::setPosition(int position) {
     position_ = position;
-    if (!bar_.picture.isNull())
+    if (!bar_.picture().isNull())
         bar_.fitToPicture();
     else
         bar_.setSize(QSize(kBareThumb, kBareThumb));
-    barOver_.setSize(bar_.size);
-    barDown_.setSize(bar_.size);
+    barOver_.setSize(bar_.size());
+    barDown_.setSize(bar_.size());
     resize(height(), width());
     resizeStep();
     emit PropertyChanged(QStringLiteral("Position"));
@@ -174,11 +124,11 @@ void Slider::setPosition(int position) {
 void Slider::setBar(const QImage& picture) {
     bar_.setPicture(picture);
     bar_.fitToPicture();
-    if (barDown_.picture.isNull()) {
+    if (barDown_.picture().isNull()) {
         barDown_.setPicture(picture);
         barDown_.fitToPicture();
     }
-    if (barOver_.picture.isNull()) {
+    if (barOver_.picture().isNull()) {
         barOver_.setPicture(picture);
         barOver_.fitToPicture();
     }
@@ -224,7 +174,7 @@ void Slider::setLargeChange(int step) {
 void Slider::setPictureBack(const QImage& picture) {
     back_.setPicture(picture);
     back_.fitToPicture();
-    if (progress_.picture.isNull()) {
+    if (progress_.picture().isNull()) {
         progress_.setPicture(picture);
         progress_.fitToPicture();
     }
@@ -255,14 +205,13 @@ bool Slider::assignValue(std::int64_t value) {
 // ---- stored properties ----
 
 void Slider::WriteProperties(forms::PropertyBag& bag) const {
-    const QVariant none = QVariant::fromValue(QImage());
-    bag.WriteProperty(QStringLiteral("PictureBack"), back_.picture, none);
-    bag.WriteProperty(QStringLiteral("MouseIcon"), mouseIcon_, none);
-    bag.WriteProperty(QStringLiteral("PictureProgress"), progress_.picture, none);
-    bag.WriteProperty(QStringLiteral("Bar"), bar_.picture, none);
-    bag.WriteProperty(QStringLiteral("BarOver"), barOver_.picture, none);
-    bag.WriteProperty(QStringLiteral("BarDown"), barDown_.picture, none);
-    bag.WriteProperty(QStringLiteral("BackColor"), back_.fill, DefaultBackColor());
+    WriteImage(bag, QStringLiteral("PictureBack"), back_.picture());
+    WriteImage(bag, QStringLiteral("MouseIcon"), mouseIcon_);
+    WriteImage(bag, QStringLiteral("PictureProgress"), progress_.picture());
+    WriteImage(bag, QStringLiteral("Bar"), bar_.picture());
+    WriteImage(bag, QStringLiteral("BarOver"), barOver_.picture());
+    WriteImage(bag, QStringLiteral("BarDown"), barDown_.picture());
+    bag.WriteProperty(QStringLiteral("BackColor"), back_.fill(), DefaultBackColor());
     bag.WriteProperty(QStringLiteral("Min"), min_, 0);
     bag.WriteProperty(QStringLiteral("Max"), max_, 100);
     bag.WriteProperty(QStringLiteral("LargeChange"), static_cast<int>(largeChange_), 0);
@@ -271,20 +220,13 @@ void Slider::WriteProperties(forms::PropertyBag& bag) const {
 }
 
 void Slider::ReadProperties(const forms::PropertyBag& bag) {
-    const QVariant none = QVariant::fromValue(QImage());
-    const auto picture = [&](const char* key) {
-        return bag.ReadProperty(QString::fromLatin1(key), none).value<QImage>();
-    };
-    back_.setPicture(picture("PictureBack"));
-    mouseIcon_ = picture("MouseIcon");
-    if (mouseIcon_.isNull())
-        unsetCursor();
-    else
-        setCursor(QCursor(QPixmap::fromImage(mouseIcon_)));
-    progress_.setPicture(picture("PictureProgress"));
-    barDown_.setPicture(picture("BarDown"));
-    barOver_.setPicture(picture("BarOver"));
-    bar_.setPicture(picture("Bar"));
+    back_.setPicture(ReadImage(bag, QStringLiteral("PictureBack")));
+    mouseIcon_ = ReadImage(bag, QStringLiteral("MouseIcon"));
+    ShowCursorPicture(*this, mouseIcon_);
+    progress_.setPicture(ReadImage(bag, QStringLiteral("PictureProgress")));
+    barDown_.setPicture(ReadImage(bag, QStringLiteral("BarDown")));
+    barOver_.setPicture(ReadImage(bag, QStringLiteral("BarOver")));
+    bar_.setPicture(ReadImage(bag, QStringLiteral("Bar")));
     const QColor colour = bag.ReadProperty(QStringLiteral("BackColor"), DefaultBackColor()).value<QColor>();
     back_.setFill(colour);
     progress_.setFill(colour);
@@ -304,11 +246,11 @@ void Slider::applySize() {
     appliedSize_ = size();
     back_.setSize(size());
     progress_.setSize(size());
-    for (Surface* thumb : {&bar_, &barOver_, &barDown_}) {
+    for (PictureSurface* thumb : {&bar_, &barOver_, &barDown_}) {
         if (horizontal())
-            thumb->setSize(QSize(thumb->size.width(), height()));
+            thumb->setSize(QSize(thumb->size().width(), height()));
         else
-            thumb->setSize(QSize(width(), thumb->size.height()));
+            thumb->setSize(QSize(width(), thumb->size().height()));
     }
 }
 
@@ -347,7 +289,7 @@ void Slider::drawSlider(int thumbState, bool recalc) {
             y = barPos_;
     }
 
-    const QSize track = back_.size;
+    const QSize track = back_.size();
     if (track.isEmpty()) {
         canvas_ = QImage();
         update();
@@ -365,12 +307,12 @@ void Slider::drawSlider(int thumbState, bool recalc) {
     const QImage& progress = progress_.image();
     if (!progress.isNull()) {
         if (horizontal())
-            copyRect(painter, 0, 0, progress, 0, 0, x, progress.height());
+            CopyRect(painter, QPoint(0, 0), progress, QRect(0, 0, x, progress.height()));
         else
-            copyRect(painter, 0, y, progress, 0, y, progress.width(), progress.height());
+            CopyRect(painter, QPoint(0, y), progress, QRect(0, y, progress.width(), progress.height()));
     }
 
-    const Surface* source = nullptr;
+    const PictureSurface* source = nullptr;
     if (over_) {
         source = down_ ? &barDown_ : &barOver_;
     } else {
@@ -391,7 +333,7 @@ void Slider::drawSlider(int thumbState, bool recalc) {
     if (source != nullptr) {
         const QImage& thumb = source->image();
         if (!thumb.isNull())
-            copyRect(painter, x, y, thumb, 0, 0, bar_.size.width(), bar_.size.height());
+            CopyRect(painter, QPoint(x, y), thumb, QRect(QPoint(0, 0), bar_.size()));
     }
     painter.end();
     update();
@@ -422,8 +364,8 @@ void Slider::paintEvent(QPaintEvent*) {
 // ---- mouse ----
 
 std::optional<int> Slider::barPosCentredOn(double p) const {
-    const double t = horizontal() ? bar_.size.width() : bar_.size.height();
-    const double e = horizontal() ? back_.size.width() : back_.size.height();
+    const double t = horizontal() ? bar_.size().width() : bar_.size().height();
+    const double e = horizontal() ? back_.size().width() : back_.size().height();
     auto pos = roundToInt(p);
     if (!pos)
         return std::nullopt;
@@ -441,42 +383,7 @@ std::optional<int> Slider::barPosCentredOn(double p) const {
 }
 
 bool Slider::onTrack(QPointF point) const {
-    return QRectF(QPointF(0, 0), QSizeF(back_.size)).contains(point);
-}
-
-int Slider::buttonCode(Qt::MouseButton button) {
-    switch (button) {
-    case Qt::LeftButton:
-        return 1;
-    case Qt::RightButton:
-        return 2;
-    case Qt::MiddleButton:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
-int Slider::buttonsCode(Qt::MouseButtons buttons) {
-    int code = 0;
-    if (buttons & Qt::LeftButton)
-        code |= 1;
-    if (buttons & Qt::RightButton)
-        code |= 2;
-    if (buttons & Qt::MiddleButton)
-        code |= 4;
-    return code;
-}
-
-int Slider::shiftCode(Qt::KeyboardModifiers modifiers) {
-    int code = 0;
-    if (modifiers & Qt::ShiftModifier)
-        code |= 1;
-    if (modifiers & Qt::ControlModifier)
-        code |= 2;
-    if (modifiers & Qt::AltModifier)
-        code |= 4;
-    return code;
+    return QRectF(QPointF(0, 0), QSizeF(back_.size())).contains(point);
 }
 
 void Slider::mousePressEvent(QMouseEvent* event) {
@@ -490,7 +397,7 @@ void Slider::mousePressEvent(QMouseEvent* event) {
         return;
 
     const double p = horizontal() ? at.x() : at.y();
-    const int t = horizontal() ? bar_.size.width() : bar_.size.height();
+    const int t = horizontal() ? bar_.size().width() : bar_.size().height();
     pendingClickBarPos_.reset();
     if (barPos_ <= p && p <= std::int64_t{barPos_} + t) {
         dragging_ = true;
@@ -507,7 +414,7 @@ void Slider::mousePressEvent(QMouseEvent* event) {
         barPos_ = *pos;
         pendingClickBarPos_ = barPos_;
     }
-    emit MouseDown(1, shiftCode(event->modifiers()), float(at.x()), float(at.y()));
+    emit MouseDown(1, forms::ShiftCode(event->modifiers()), float(at.x()), float(at.y()));
 }
 
 void Slider::mouseMoveEvent(QMouseEvent* event) {
@@ -523,10 +430,9 @@ void Slider::mouseMoveEvent(QMouseEvent* event) {
     } else if (!over_) {
         over_ = true;
         drawSlider(ThumbHover, false);
-        if (!overTimer_.isActive())
-            overTimer_.start();
+        overTimer_.setEnabled(true);
     }
-    emit MouseMove(buttonsCode(event->buttons()), shiftCode(event->modifiers()), float(at.x()),
+    emit MouseMove(forms::ButtonsCode(event->buttons()), forms::ShiftCode(event->modifiers()), float(at.x()),
                    float(at.y()));
 }
 
@@ -548,13 +454,14 @@ void Slider::mouseReleaseEvent(QMouseEvent* event) {
     down_ = false;
     drawSlider(ThumbNormal, true);
     dragging_ = false;
-    emit MouseUp(buttonCode(event->button()), shiftCode(event->modifiers()), float(at.x()), float(at.y()));
+    emit MouseUp(forms::ButtonCode(event->button()), forms::ShiftCode(event->modifiers()), float(at.x()),
+                 float(at.y()));
 }
 
 void Slider::OverTimerTick() {
     if (pointerProbe_ && pointerProbe_())
         return;
-    overTimer_.stop();
+    overTimer_.setEnabled(false);
     over_ = false;
     drawSlider(ThumbNormal, false);
 }

@@ -10,11 +10,13 @@
 // The hover state is polled by a 10 ms timer that switches itself off when the pointer leaves.
 #pragma once
 
+#include "controls/pictures.h"
+#include "platform/forms/timer.h"
+
 #include <QColor>
 #include <QImage>
 #include <QSize>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -48,7 +50,7 @@ public:
     void setMouseIcon(const QImage& picture);
 
     // Track (and progress surface) back colour; notifies, does not redraw.
-    QColor BackColor() const { return back_.fill; }
+    QColor BackColor() const { return back_.fill(); }
     void setBackColor(const QColor& colour);
 
     // Orientation: 0 vertical, any other value horizontal. Setting it (even to the current value)
@@ -57,11 +59,11 @@ public:
     void setPosition(int position);
 
     // Thumb pictures. Setting Bar also fills the pressed and hover pictures that are still empty.
-    QImage Bar() const { return bar_.picture; }
+    QImage Bar() const { return bar_.picture(); }
     void setBar(const QImage& picture);
-    QImage BarDown() const { return barDown_.picture; }
+    QImage BarDown() const { return barDown_.picture(); }
     void setBarDown(const QImage& picture);
-    QImage BarOver() const { return barOver_.picture; }
+    QImage BarOver() const { return barOver_.picture(); }
     void setBarOver(const QImage& picture);
 
     // Range. Max pulls Value down when it falls below it and Min pulls it up; neither is checked
@@ -77,9 +79,9 @@ public:
     void setLargeChange(int step);
 
     // Track picture (the track takes its size until the control is next resized) and progress picture.
-    QImage PictureBack() const { return back_.picture; }
+    QImage PictureBack() const { return back_.picture(); }
     void setPictureBack(const QImage& picture);
-    QImage PictureProgress() const { return progress_.picture; }
+    QImage PictureProgress() const { return progress_.picture(); }
     void setPictureProgress(const QImage& picture);
 
     // Ignored when outside Min..Max or while the thumb is held; otherwise redraws and notifies.
@@ -97,13 +99,13 @@ public:
     bool Dragging() const { return dragging_; }
     bool Over() const { return over_; }
     bool Down() const { return down_; }
-    QSize TrackSize() const { return back_.size; }
-    QSize ThumbSize() const { return bar_.size; }
+    QSize TrackSize() const { return back_.size(); }
+    QSize ThumbSize() const { return bar_.size(); }
     int TrackLength() const;
 
     // The hover timer: on while the pointer is over the track. OverTimerTick() is its tick, callable
     // directly so tests drive it instead of waiting.
-    bool OverTimerEnabled() const { return overTimer_.isActive(); }
+    bool OverTimerEnabled() const { return overTimer_.Enabled(); }
     void OverTimerTick();
 
     // Tells whether the pointer is over the track; by default asks the window system which widget
@@ -133,23 +135,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    // One of the control's drawing surfaces: a size, a fill colour and a picture drawn over it at the
-    // top-left corner, never scaled. Its rendered image is cached until something changes.
-    struct Surface {
-        QSize size;
-        QColor fill;
-        QImage picture;
-        const QImage& image() const;
-        void setSize(QSize s);
-        void setPicture(const QImage& p);
-        void setFill(const QColor& c);
-        void fitToPicture() { setSize(picture.size()); }
-
-    private:
-        mutable QImage cache_;
-        mutable bool dirty_ = true;
-    };
-
     bool horizontal() const { return position_ != 0; }
     void drawSlider(int thumbState, bool recalc);
     void updateValueFromBar();
@@ -160,16 +145,13 @@ private:
     void applySize();
     void resizeStep();
     bool onTrack(QPointF point) const;
-    static int buttonCode(Qt::MouseButton button);
-    static int buttonsCode(Qt::MouseButtons buttons);
-    static int shiftCode(Qt::KeyboardModifiers modifiers);
 
-    Surface barOver_;  // hover thumb, red where it has no picture
-    QTimer overTimer_; // hover poll
-    Surface bar_;      // normal thumb, white; its size is the thumb's size
-    Surface barDown_;  // pressed thumb, green
-    Surface progress_; // progress fill, back colour as the track's
-    Surface back_;     // the track the user sees
+    PictureSurface barOver_;  // hover thumb, red where it has no picture
+    forms::Timer overTimer_;  // hover poll
+    PictureSurface bar_;      // normal thumb, white; its size is the thumb's size
+    PictureSurface barDown_;  // pressed thumb, green
+    PictureSurface progress_; // progress fill, back colour as the track's
+    PictureSurface back_;     // the track the user sees
     QImage mouseIcon_;
     QImage canvas_;
     QSize appliedSize_; // control size the surfaces were last fitted to

@@ -2,6 +2,8 @@
 // Windows tools that wrote most of these tags wrote Windows-1252, so that is how the bytes are read.
 #include "decks/mp3_tag.h"
 
+#include "platform/files/windows1252.h"
+
 #include <QFile>
 
 #include <array>
@@ -16,19 +18,13 @@ namespace {
 
 constexpr int kTrailerSize = 128;
 
-// Windows-1252's characters for 0x80..0x9F; the five holes keep their C1 code, as Windows does.
-constexpr std::array<char16_t, 32> kHighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 QString Fit(const QString& text, int width) {
     return text.left(width).leftJustified(width, QChar(' '));
 }
 
 // A tag field: NULs (the usual padding) become spaces.
 QString Field(const char* bytes, int width) {
-    QString text = DecodeWindows1252(bytes, width);
+    QString text = files::DecodeWindows1252(bytes, width);
     text.replace(QChar(0), QChar(' '));
     return text;
 }
@@ -77,18 +73,14 @@ void ReadFileName(const QString& path, Mp3TagInfo& tag) {
 
 } // namespace
 
-QString DecodeWindows1252(const char* bytes, int length) {
-    QString text(length, QChar(0));
-    for (int i = 0; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        text[i] = byte >= 0x80 && byte < 0xA0 ? QChar(kHighControls[byte - 0x80]) : QChar(byte);
-    }
-    return text;
-}
-
 bool ReadMp3Tag(const QString& path, Mp3TagInfo& tag) {
     std::array<char, kTrailerSize> trailer{};
-    if (ReadTrailer(path, trailer) && trailer[0] == 'T' && trailer[1] == 'A' && trailer[2] == 'G') {
+    const bool read = ReadTrailer(path, trailer);
+    return ParseMp3Tag(read ? std::span<const char>(trailer) : std::span<const char>(), path, tag);
+}
+
+bool ParseMp3Tag(std::span<const char> trailer, const QString& path, Mp3TagInfo& tag) {
+    if (trailer.size() == kTrailerSize && trailer[0] == 'T' && trailer[1] == 'A' && trailer[2] == 'G') {
         const char* at = trailer.data() + 3;
         tag.Title = Field(at, Mp3TagInfo::kTitleLength);
         at += Mp3TagInfo::kTitleLength;

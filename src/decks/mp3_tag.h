@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <span>
+
 namespace kelvane::decks {
 
 // Six fixed-width texts, always exactly their width: shorter text is padded with spaces, longer
@@ -29,7 +31,8 @@ struct Mp3TagInfo {
 // Fields the chosen way does not set keep what they held.
 bool ReadMp3Tag(const QString& path, Mp3TagInfo& tag);
 
-// Decodes bytes as Windows-1252, one character per byte.
-QString DecodeWindows1252(const char* bytes, int length);
+// ReadMp3Tag on what it read: `trailer` is the file's last 128 bytes, or empty when the file is
+// shorter or cannot be read.
+bool ParseMp3Tag(std::span<const char> trailer, const QString& path, Mp3TagInfo& tag);
 
 } // namespace kelvane::decks

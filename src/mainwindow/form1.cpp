@@ -5,7 +5,8 @@
 #include "mainwindow/form1.h"
 
 #include "decks/deck_engine.h"
-#include "mainwindow/now_playing_window.h"
+#include "mainwindow/jukebox/now_playing_window.h"
+#include "mainwindow/launchers.h"
 #include "mainwindow/playlist_store.h"
 #include "meters/meter.h"
 #include "platform/cdaudio/cd_device.h"
@@ -56,18 +57,21 @@ Form1::Form1(Form1Services services, QWidget* parent)
     setStyleSheet(StyleSheet());
     resize(forms::kDesignWidth, forms::kDesignHeight);
 
-    frame9_ = new DjPanel(this, scaler_, services_.meterCapture);
+    frame9_ = new DjPanel(this, scaler_, *services_.waveIn, services_.meterCapture);
     frame2_ = new PlaylistFrame(this, scaler_);
     frame3_ = new JukeboxButtonRow(this, scaler_);
     picture10_ = new TrackDisplayStrip(this, scaler_);
     picture14_ = new PictureStrip(this, scaler_);
-    frame8_ = new CdPanel(this, scaler_);
+    frame8_ = new CdPanel(this, scaler_, services_.cd);
     picture8_ = new LowerStrip(this, scaler_);
 
     connect(picture8_->Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
     connect(frame9_->Command44, &QPushButton::clicked, this, &Form1::Command44_Click);
     connect(frame3_->Command32, &QPushButton::clicked, this, &Form1::Command32_Click);
     connect(picture8_->Command13, &QPushButton::clicked, this, &Form1::Command13_Click);
+    connect(frame8_->MMControl1, &CdControl::PlayClick, this, &Form1::MMControl1_PlayClick);
+    connect(frame9_->cmdmp3burner, &QPushButton::clicked, this, &Form1::cmdmp3burner_Click);
+    connect(frame9_->Command60, &QPushButton::clicked, this, &Form1::Command60_Click);
 
     // The four players, placed with volume 50; Media and wmp1 enabled, the other two disabled.
     // Writing a player's URL starts it (they are placed to start on their own).
@@ -306,6 +310,25 @@ void Form1::ProbeCdDrives() {
             frame8_->Label31->setText(QStringLiteral("Music CD"));
         }
     }
+}
+
+void Form1::MMControl1_PlayClick() {
+    frame8_->MMControl1_StatusUpdate();
+    if (jukebox_)
+        jukebox_->trackDisplay().lbltitle->hide();
+    if (media_)
+        media_->controls.pause();
+}
+
+void Form1::cmdmp3burner_Click() {
+    if (services_.launcher)
+        StartFirstFound(*services_.launcher, services_.messageBoxes, CdBurners(), QLatin1String(kNoCdBurner));
+}
+
+void Form1::Command60_Click() {
+    if (services_.launcher)
+        StartFirstFound(*services_.launcher, services_.messageBoxes, VolumeMixers(),
+                        QLatin1String(kNoVolumeMixer));
 }
 
 void Form1::Unload() {

@@ -6,9 +6,9 @@
 // taskbars leave out; Qt::FramelessWindowHint removes the border.
 #pragma once
 
-#include "decks/dj_console.h"
-#include "decks/media_controls.h"
-#include "mainwindow/jukebox_panel.h"
+#include "decks/panel/dj_console.h"
+#include "decks/panel/media_controls.h"
+#include "mainwindow/jukebox/jukebox_panel.h"
 #include "mainwindow/notification_icon.h"
 #include "mainwindow/panels.h"
 #include "mainwindow/services.h"
@@ -51,6 +51,12 @@ public:
     void Command44_Click(); // "Exit"
     void Command32_Click(); // "EXIT": hides the jukebox
     void Command13_Click(); // ends at once, without the shut-down steps
+
+    // The CD control's play button: the status labels, then the jukebox's title hidden and its
+    // player paused, so that the CD plays alone.
+    void MMControl1_PlayClick();
+    void cmdmp3burner_Click(); // "Burn to CD/DVD": the first CD burner on the path
+    void Command60_Click();    // "Volume Mixer": pavucontrol, or the desktop's own mixer
 
     // The time machine: clock rows, speedometer, keypad; in the clock area.
     timetravel::TimeTravelPanel& timePanel() { return *time_; }

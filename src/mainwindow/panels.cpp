@@ -4,6 +4,7 @@
 #include "platform/forms/layout_scaler.h"
 
 #include "meters/meter.h"
+#include "platform/cdaudio/cd_device.h"
 #include "platform/cdaudio/cd_drives.h"
 
 namespace kelvane::mainwindow {
@@ -93,27 +94,77 @@ PictureStrip::PictureStrip(QWidget* parent, forms::LayoutScaler& scaler) : QWidg
     hide();
 }
 
-CdPanel::CdPanel(QWidget* parent, forms::LayoutScaler& scaler) : QWidget(parent) {
+CdPanel::CdPanel(QWidget* parent, forms::LayoutScaler& scaler, cdaudio::CdDevice* cd)
+    : QWidget(parent), cd_(cd) {
     Panel(this, scaler, "Frame8", design::kFrame8);
     Label31 = MakeLabel(this, scaler, "Label31", QStringLiteral("Load CD"), QRect(12, 30, 150, 26), 16);
     Label32 = MakeLabel(this, scaler, "Label32", QString(), QRect(12, 62, 150, 26), 16);
-    MMControl1 = new QWidget(this);
-    MMControl1->setObjectName(QStringLiteral("MMControl1"));
-    scaler.add(MMControl1, QRect(172, 30, 150, 58));
+    // Under the skin's tray slot.
+    MMControl1 = new CdControl(this, scaler, QRect(172, 30, 150, 58), cd);
     MMControl1->hide();
+    QObject::connect(MMControl1, &CdControl::StatusUpdate, this, [this] { MMControl1_StatusUpdate(); });
+    File2 = new forms::ListBox(this);
+    File2->setObjectName(QStringLiteral("File2"));
+    File2->hide();
+    QObject::connect(File2, &forms::ListBox::Click, this, [this] { File2_Click(); });
 }
 
 void CdPanel::setDrive3(const QString& drive) {
     Drive3 = drive;
     // The folder list follows the drive, the file list the folder: the disc's track files.
     Dir2 = drive;
-    File2 = cdaudio::TrackFileNames(drive);
+    File2->Clear();
+    for (const QString& track : cdaudio::TrackFileNames(Dir2))
+        File2->AddItem(track);
 }
 
-DjPanel::DjPanel(QWidget* parent, forms::LayoutScaler& scaler, capture::WaveInRecorder::Services meterCapture)
+void CdPanel::MMControl1_StatusUpdate() {
+    ShowStatus(MMControl1->Mode(), MMControl1->Track());
+}
+
+void CdPanel::ShowStatus(int mode, int track) {
+    switch (mode) {
+    case cdaudio::ModePlaying:
+        Label31->setText(QStringLiteral("Playing"));
+        break;
+    case cdaudio::ModeSeeking:
+        Label31->setText(QStringLiteral("Seeking"));
+        break;
+    case cdaudio::ModeStopped:
+        Label31->setText(QStringLiteral("Stopped"));
+        break;
+    case cdaudio::ModeReady:
+        Label31->setText(QStringLiteral("Load CD"));
+        break;
+    default:
+        break; // paused among them: the label keeps what it said
+    }
+    const QString status = Label31->text();
+    if (status == QLatin1String("Playing") || status == QLatin1String("Seeking") ||
+        status == QLatin1String("Stopped"))
+        Label32->setText(QStringLiteral("Track: ") + QString::number(track));
+}
+
+void CdPanel::File2_Click() {
+    const QString name = File2->List(File2->ListIndex());
+    bool ok = false;
+    const int n =
+        name.startsWith(QLatin1String("Track"), Qt::CaseInsensitive) ? name.mid(5, 2).toInt(&ok) : 0;
+    if (!cd_ || !ok)
+        return;
+    int current = cd_->Track();
+    for (; current < n; ++current)
+        cd_->setCommand(QStringLiteral("Next"));
+    for (; current > n; --current)
+        cd_->setCommand(QStringLiteral("Prev"));
+    cd_->setCommand(QStringLiteral("Play"));
+}
+
+DjPanel::DjPanel(QWidget* parent, forms::LayoutScaler& scaler, wavein::WaveInDriver& waveIn,
+                 capture::WaveInRecorder::Services meterCapture)
     : QWidget(parent) {
     Panel(this, scaler, "Frame9", design::kFrame9);
-    Meter = new meters::Meter(this, std::move(meterCapture));
+    Meter = new meters::Meter(waveIn, this, std::move(meterCapture));
     Meter->setObjectName(QStringLiteral("Meter"));
     Meter->InitProperties();
     Meter->SetStyle(1);
@@ -121,6 +172,15 @@ DjPanel::DjPanel(QWidget* parent, forms::LayoutScaler& scaler, capture::WaveInRe
     // The meter sizes itself from its style; it sits in the skin's meter well, above the decks.
     scaler.add(Meter, QRect(QPoint(16, 16), Meter->size()));
     Command44 = MakeButton(this, scaler, "Command44", QStringLiteral("Exit"), QRect(560, 356, 70, 32));
+    // The launchers stand in the mixer column, below the cross-fader.
+    cmdmp3burner = new decks::look::GlyphButton(decks::look::Glyph::Disc, this);
+    cmdmp3burner->setObjectName(QStringLiteral("cmdmp3burner"));
+    cmdmp3burner->setToolTip(QStringLiteral("Burn to CD/DVD"));
+    scaler.add(cmdmp3burner, QRect(278, 254, 84, 34));
+    auto* mixer = new decks::look::ConsoleButton(QStringLiteral("Volume Mixer"), this);
+    mixer->setObjectName(QStringLiteral("Command60"));
+    scaler.add(mixer, QRect(278, 296, 84, 34), decks::look::ConsoleFont(11, true));
+    Command60 = mixer;
 }
 
 LowerStrip::LowerStrip(QWidget* parent, forms::LayoutScaler& scaler) : QWidget(parent) {

@@ -7,6 +7,8 @@
 #pragma once
 
 #include "capture/wavein_recorder.h"
+#include "decks/panel/console_look.h"
+#include "mainwindow/cd_control.h"
 #include "platform/forms/list_box.h"
 #include "platform/forms/timer.h"
 #include "timetravel/time_travel_panel.h"
@@ -71,29 +73,47 @@ public:
     PictureStrip(QWidget* parent, forms::LayoutScaler& scaler);
 };
 
-// The audio-CD panel: the CD control's place and the two status labels. Drive3, Dir2 and File2
-// are the hidden lists kept pointed at the drive that holds the audio CD.
+// The audio-CD panel: the CD control, the two status labels, and the hidden drive, folder and
+// file lists kept pointed at the drive that holds the audio CD (its tracks listed as
+// "Track01.cda" ...).
 class CdPanel : public QWidget {
 public:
-    CdPanel(QWidget* parent, forms::LayoutScaler& scaler);
-    // Points Drive3 at a drive; Dir2 and File2 follow it.
+    // cd may be null: the control's buttons then stay disabled.
+    CdPanel(QWidget* parent, forms::LayoutScaler& scaler, cdaudio::CdDevice* cd);
+    // Points Drive3 at a drive; Dir2 follows the drive and File2 the folder: the disc's tracks.
     void setDrive3(const QString& drive);
 
-    QLabel* Label31;     // the CD status
-    QLabel* Label32;     // "Track: n"
-    QWidget* MMControl1; // the CD control's button row
-    QString Drive3;
-    QString Dir2;
-    QStringList File2;
+    // The status labels from the control's mode and track.
+    void MMControl1_StatusUpdate();
+    // The status labels for a mode and track: 526 "Playing", 528 "Seeking", 525 "Stopped",
+    // 530 "Load CD", any other mode keeps Label31; while it then reads "Playing", "Seeking" or
+    // "Stopped", Label32 shows the track.
+    void ShowStatus(int mode, int track);
+    // Steps the CD to the track of File2's selected entry, one track at a time, and plays it.
+    void File2_Click();
+
+    QLabel* Label31;       // the CD status
+    QLabel* Label32;       // "Track: n"
+    CdControl* MMControl1; // the CD control and its buttons
+    QString Drive3;        // the drive holding the audio CD
+    QString Dir2;          // its root folder
+    forms::ListBox* File2; // its track files; never shown
+
+private:
+    cdaudio::CdDevice* cd_;
 };
 
-// The DJ console's panel: the needle meter and "Exit"; the console itself (decks, cross-fader,
+// The DJ console's panel: the needle meter, "Exit" and the launchers of the CD burner and the
+// volume mixer (in the mixer column, below the cross-fader); the console itself (decks, cross-fader,
 // effects) fills the rest.
 class DjPanel : public QWidget {
 public:
-    DjPanel(QWidget* parent, forms::LayoutScaler& scaler, capture::WaveInRecorder::Services meterCapture);
-    QPushButton* Command44; // "Exit"
-    meters::Meter* Meter;   // the two-needle VU meter
+    DjPanel(QWidget* parent, forms::LayoutScaler& scaler, wavein::WaveInDriver& waveIn,
+            capture::WaveInRecorder::Services meterCapture);
+    QPushButton* Command44;                 // "Exit"
+    meters::Meter* Meter;                   // the two-needle VU meter
+    decks::look::GlyphButton* cmdmp3burner; // starts the CD burner
+    QPushButton* Command60;                 // starts the volume mixer
 };
 
 // The lower strip along the bottom of the window.

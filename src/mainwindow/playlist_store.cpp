@@ -2,7 +2,7 @@
 // is read-only (an installed program's usually is).
 #include "mainwindow/playlist_store.h"
 
-#include "mainwindow/song_list_file.h"
+#include "mainwindow/jukebox/song_list_file.h"
 #include "platform/forms/settings.h"
 
 #include <QDir>

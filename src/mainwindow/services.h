@@ -5,7 +5,7 @@
 #pragma once
 
 #include "capture/wavein_recorder.h"
-#include "mainwindow/jukebox_services.h"
+#include "mainwindow/jukebox/jukebox_services.h"
 
 #include <QDateTime>
 #include <QString>
@@ -32,15 +32,20 @@ class SettingsStore;
 
 namespace kelvane::mainwindow {
 
-// Starts outside programs with an argument list, never through a shell.
+// Finds outside programs on the path and starts them detached with an argument list, never
+// through a shell.
 class ProcessLauncher {
 public:
     virtual ~ProcessLauncher() = default;
+    // The program's full path when the path holds it, else "".
+    virtual QString findExecutable(const QString& name) const = 0;
+    // Starts the program on its own; false when it could not be started.
     virtual bool start(const QString& program, const QStringList& arguments) = 0;
 };
 
 class QtProcessLauncher final : public ProcessLauncher {
 public:
+    QString findExecutable(const QString& name) const override;
     bool start(const QString& program, const QStringList& arguments) override;
 };
 
@@ -57,7 +62,8 @@ struct Form1Services {
     std::function<bool()> outputDeviceProbe; // whether the audio system can open an output device
     ProcessLauncher* launcher = nullptr;
     forms::SettingsStore* settings = nullptr;
-    capture::WaveInRecorder::Services meterCapture; // the VU meter's recording input (default: the system's)
+    wavein::WaveInDriver* waveIn = nullptr;         // the capture devices the VU meter records from
+    capture::WaveInRecorder::Services meterCapture; // the VU meter recorder's mixers and reports
     std::function<void()> endProgram;               // leaves the event loop; the process then ends
     FileDialogs fileDialogs; // the song-list dialogs; empty: Qt's own, on the main window
 };

@@ -63,8 +63,10 @@ QRgb LampColour(int k, bool lit) {
 
 // --- shared ------------------------------------------------------------------------------------
 
-LevelMeter::LevelMeter(QWidget* parent, capture::WaveInRecorder::Services services)
-    : QWidget(parent), oRec_(new capture::WaveInRecorder(std::move(services), this)), samples_(1024, 0) {
+LevelMeter::LevelMeter(wavein::WaveInDriver& driver, QWidget* parent,
+                       capture::WaveInRecorder::Services services)
+    : QWidget(parent), oRec_(new capture::WaveInRecorder(driver, std::move(services), this)),
+      samples_(1024, 0) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(oRec_, &capture::WaveInRecorder::GotData, this,
             [this](std::span<const std::int16_t> b, std::int32_t n) { oRec_GotData(b, n); });
@@ -119,8 +121,9 @@ void LevelMeter::paintEvent(QPaintEvent*) {
 
 // --- bars --------------------------------------------------------------------------------------
 
-BarMeter::BarMeter(bool vertical, QWidget* parent, capture::WaveInRecorder::Services services)
-    : LevelMeter(parent, std::move(services)), vertical_(vertical) {
+BarMeter::BarMeter(bool vertical, wavein::WaveInDriver& driver, QWidget* parent,
+                   capture::WaveInRecorder::Services services)
+    : LevelMeter(driver, parent, std::move(services)), vertical_(vertical) {
     for (int size = 0; size < 3; ++size)
         BuildStrip(size);
     Layout();
@@ -216,8 +219,9 @@ void BarMeter::WriteProperties(forms::PropertyBag& bag) const {
 
 // --- gradient ----------------------------------------------------------------------------------
 
-GradientMeter::GradientMeter(bool vertical, QWidget* parent, capture::WaveInRecorder::Services services)
-    : LevelMeter(parent, std::move(services)), vertical_(vertical) {
+GradientMeter::GradientMeter(bool vertical, wavein::WaveInDriver& driver, QWidget* parent,
+                             capture::WaveInRecorder::Services services)
+    : LevelMeter(driver, parent, std::move(services)), vertical_(vertical) {
     Layout();
 }
 
@@ -283,8 +287,9 @@ void GradientMeter::WriteProperties(forms::PropertyBag& bag) const {
 
 // --- lamps -------------------------------------------------------------------------------------
 
-LampMeter::LampMeter(bool vertical, QWidget* parent, capture::WaveInRecorder::Services services)
-    : LevelMeter(parent, std::move(services)), vertical_(vertical) {
+LampMeter::LampMeter(bool vertical, wavein::WaveInDriver& driver, QWidget* parent,
+                     capture::WaveInRecorder::Services services)
+    : LevelMeter(driver, parent, std::move(services)), vertical_(vertical) {
     for (int size = 0; size < 3; ++size) {
         const int e = kLampCell[size];
         const int inset = e / 6, lamp = e * 2 / 3;

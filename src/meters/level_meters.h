@@ -46,7 +46,7 @@ signals:
     void PropertyChanged(const QString& name);
 
 protected:
-    LevelMeter(QWidget* parent, capture::WaveInRecorder::Services services);
+    LevelMeter(wavein::WaveInDriver& driver, QWidget* parent, capture::WaveInRecorder::Services services);
     // The surface size for a VUSize, in pixels; empty for any other value.
     virtual QSize SizeFor(std::int32_t size) const = 0;
     virtual void ShowIdle() { DrawLevel(userMode_ ? 0.0f : 0.5f); }
@@ -87,7 +87,8 @@ public:
     static int FrameOf(float level);
 
 protected:
-    BarMeter(bool vertical, QWidget* parent, capture::WaveInRecorder::Services services);
+    BarMeter(bool vertical, wavein::WaveInDriver& driver, QWidget* parent,
+             capture::WaveInRecorder::Services services);
     QSize SizeFor(std::int32_t size) const override;
 
 private:
@@ -103,14 +104,16 @@ private:
 class BarsH final : public BarMeter {
     Q_OBJECT
 public:
-    explicit BarsH(QWidget* parent = nullptr, capture::WaveInRecorder::Services services = {})
-        : BarMeter(false, parent, std::move(services)) {}
+    explicit BarsH(wavein::WaveInDriver& driver, QWidget* parent = nullptr,
+                   capture::WaveInRecorder::Services services = {})
+        : BarMeter(false, driver, parent, std::move(services)) {}
 };
 class BarsV final : public BarMeter {
     Q_OBJECT
 public:
-    explicit BarsV(QWidget* parent = nullptr, capture::WaveInRecorder::Services services = {})
-        : BarMeter(true, parent, std::move(services)) {}
+    explicit BarsV(wavein::WaveInDriver& driver, QWidget* parent = nullptr,
+                   capture::WaveInRecorder::Services services = {})
+        : BarMeter(true, driver, parent, std::move(services)) {}
 };
 
 // GradH and GradV.
@@ -132,7 +135,8 @@ public:
     void DrawLevel(float level) override;
 
 protected:
-    GradientMeter(bool vertical, QWidget* parent, capture::WaveInRecorder::Services services);
+    GradientMeter(bool vertical, wavein::WaveInDriver& driver, QWidget* parent,
+                  capture::WaveInRecorder::Services services);
     QSize SizeFor(std::int32_t size) const override;
 
 private:
@@ -145,14 +149,16 @@ private:
 class GradH final : public GradientMeter {
     Q_OBJECT
 public:
-    explicit GradH(QWidget* parent = nullptr, capture::WaveInRecorder::Services services = {})
-        : GradientMeter(false, parent, std::move(services)) {}
+    explicit GradH(wavein::WaveInDriver& driver, QWidget* parent = nullptr,
+                   capture::WaveInRecorder::Services services = {})
+        : GradientMeter(false, driver, parent, std::move(services)) {}
 };
 class GradV final : public GradientMeter {
     Q_OBJECT
 public:
-    explicit GradV(QWidget* parent = nullptr, capture::WaveInRecorder::Services services = {})
-        : GradientMeter(true, parent, std::move(services)) {}
+    explicit GradV(wavein::WaveInDriver& driver, QWidget* parent = nullptr,
+                   capture::WaveInRecorder::Services services = {})
+        : GradientMeter(true, driver, parent, std::move(services)) {}
 };
 
 // LightsH and LightsV.
@@ -169,7 +175,8 @@ public:
     static int FrameOf(float level);
 
 protected:
-    LampMeter(bool vertical, QWidget* parent, capture::WaveInRecorder::Services services);
+    LampMeter(bool vertical, wavein::WaveInDriver& driver, QWidget* parent,
+              capture::WaveInRecorder::Services services);
     QSize SizeFor(std::int32_t size) const override;
 
 private:
@@ -180,14 +187,16 @@ private:
 class LightsH final : public LampMeter {
     Q_OBJECT
 public:
-    explicit LightsH(QWidget* parent = nullptr, capture::WaveInRecorder::Services services = {})
-        : LampMeter(false, parent, std::move(services)) {}
+    explicit LightsH(wavein::WaveInDriver& driver, QWidget* parent = nullptr,
+                     capture::WaveInRecorder::Services services = {})
+        : LampMeter(false, driver, parent, std::move(services)) {}
 };
 class LightsV final : public LampMeter {
     Q_OBJECT
 public:
-    explicit LightsV(QWidget* parent = nullptr, capture::WaveInRecorder::Services services = {})
-        : LampMeter(true, parent, std::move(services)) {}
+    explicit LightsV(wavein::WaveInDriver& driver, QWidget* parent = nullptr,
+                     capture::WaveInRecorder::Services services = {})
+        : LampMeter(true, driver, parent, std::move(services)) {}
 };
 
 } // namespace kelvane::meters

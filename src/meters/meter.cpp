@@ -123,8 +123,9 @@ void MeterFace::paintEvent(QPaintEvent*) {
 
 // --- the meter ---------------------------------------------------------------------------------
 
-Meter::Meter(QWidget* parent, capture::WaveInRecorder::Services services)
-    : QWidget(parent), oRec_(new capture::WaveInRecorder(std::move(services), this)), samples_(1024, 0) {
+Meter::Meter(wavein::WaveInDriver& driver, QWidget* parent, capture::WaveInRecorder::Services services)
+    : QWidget(parent), oRec_(new capture::WaveInRecorder(driver, std::move(services), this)),
+      samples_(1024, 0) {
     setAutoFillBackground(true);
     for (int style = 0; style < 4; ++style) {
         const QImage picture = FacePicture(style);

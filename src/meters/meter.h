@@ -53,7 +53,8 @@ private:
 class Meter : public QWidget {
     Q_OBJECT
 public:
-    explicit Meter(QWidget* parent = nullptr, capture::WaveInRecorder::Services services = {});
+    explicit Meter(wavein::WaveInDriver& driver, QWidget* parent = nullptr,
+                   capture::WaveInRecorder::Services services = {});
     ~Meter() override;
 
     // A new instance without stored properties, and the stored ones.

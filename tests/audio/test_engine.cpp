@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <limits>
 #include <thread>
 
 extern "C" {
@@ -109,6 +110,23 @@ TEST_F(EngineTest, SeekLandsOnTheExactFrame) {
     }
 }
 
+TEST_F(EngineTest, SeekOutOfRangeGoesToTheStartOrTheEnd) {
+    ASSERT_TRUE(fx::writeWav(file("ramp.wav"), 1.0, ramp()));
+    Voice* v = engine.createVoice("v");
+    ASSERT_TRUE(v->open(file("ramp.wav")));
+    v->play();
+    renderFrames(engine, 1000); // the length is known
+    struct Case {
+        double to;
+        long long frame;
+    };
+    for (const Case c : {Case{1e300, kSampleRate}, Case{-1e300, 0}, Case{std::nan(""), 0},
+                         Case{-std::numeric_limits<double>::infinity(), 0}, Case{1e12, kSampleRate}}) {
+        v->seek(c.to);
+        EXPECT_EQ(v->positionFrames(), c.frame) << c.to;
+    }
+}
+
 TEST_F(EngineTest, SeekWhilePausedHoldsThePlaceAndResumesThere) {
     ASSERT_TRUE(fx::writeWav(file("ramp.wav"), 2.0, ramp()));
     Voice* v = engine.createVoice("v");
@@ -135,6 +153,13 @@ TEST_F(EngineTest, LoopStartsAgainFromTheBeginning) {
     }
     EXPECT_EQ(v->state(), VoiceState::Playing);
     EXPECT_EQ(v->positionFrames(), 50000 - 44100);
+
+    // Moved to its very end (a deck's seek to 100 %), it starts again too.
+    v->seek(0.5);
+    const auto again = renderFrames(engine, 1000);
+    EXPECT_EQ(v->state(), VoiceState::Playing);
+    EXPECT_NEAR(again[2 * 500], rampAt(500), 1e-4);
+    EXPECT_EQ(v->positionFrames(), 1000);
 }
 
 TEST_F(EngineTest, EndOfStreamEndsTheVoiceAndFallsSilent) {

@@ -2,23 +2,19 @@
 // unwinding, buffers returned in any order reaching their own arrays, a stop from inside GotData,
 // and the buffer settings.
 #include "capture/wavein_recorder.h"
-#include "fake_reports.h"
-#include "fake_wavein.h"
+#include "support/fake_reports.h"
+#include "support/fake_wavein.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
 using namespace kelvane::capture;
-using kelvane::testing::FakeReports;
-using kelvane::testing::FakeWaveInDriver;
 
 namespace {
 
-struct Recorder : ::testing::Test {
-    FakeWaveInDriver driver;
-    FakeReports reports;
+struct Recorder : kelvane::testing::FakeCaptureTest {
     std::unique_ptr<WaveInRecorder> rec =
-        std::make_unique<WaveInRecorder>(WaveInRecorder::Services{.driver = &driver, .reports = &reports});
+        std::make_unique<WaveInRecorder>(driver, WaveInRecorder::Services{.reports = &reports});
     struct Got {
         const std::int16_t* data;
         std::size_t size;
@@ -32,14 +28,7 @@ struct Recorder : ::testing::Test {
                              got.push_back({b.data(), b.size(), b[0], n});
                          });
     }
-    ~Recorder() override {
-        rec.reset();
-        Flush();
-    }
-    static void Flush() {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    static void Flush() { kelvane::testing::FlushEvents(); }
 };
 
 } // namespace
@@ -105,9 +94,9 @@ TEST_F(Recorder, FailuresUnwindAndLeaveItIdle) {
 }
 
 TEST_F(Recorder, AFailedWindowMakesStartFail) {
-    WaveInRecorder noWindow({.driver = &driver, .reports = &reports, .createWindow = [] {
-                                 return WindowHandle(0);
-                             }});
+    WaveInRecorder noWindow(driver, {.reports = &reports, .createWindow = [] {
+                                         return WindowHandle(0);
+                                     }});
     EXPECT_FALSE(noWindow.StartRecord(44100, 2));
     EXPECT_FALSE(noWindow.IsRecording());
     EXPECT_TRUE(driver.log.calls.isEmpty());

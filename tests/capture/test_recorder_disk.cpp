@@ -4,9 +4,9 @@
 // right one silent.
 #include "audio/engine.h"
 #include "capture/wavein_recorder.h"
-#include "fake_reports.h"
 #include "meters/vu_common.h"
 #include "platform/wavein/engine_wavein.h"
+#include "support/fake_reports.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -46,7 +46,7 @@ TEST(RecorderOnDiskCapture, DeliversFullBuffersWithTheChannelsApart) {
     };
     std::vector<Got> got;
     {
-        capture::WaveInRecorder rec({.driver = &driver, .reports = &reports});
+        capture::WaveInRecorder rec(driver, {.reports = &reports});
         QObject::connect(
             &rec, &capture::WaveInRecorder::GotData,
             [&](std::span<const std::int16_t> buffer, std::int32_t len) {

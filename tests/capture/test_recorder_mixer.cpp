@@ -1,8 +1,8 @@
 // The recorder's device and mixer-line members over a mixer the test fills: device names and
 // selection, the source lines of the recording destination, its multiplexer and the line volumes.
 #include "capture/wavein_recorder.h"
-#include "fake_reports.h"
-#include "fake_wavein.h"
+#include "support/fake_reports.h"
+#include "support/fake_wavein.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +113,7 @@ struct RecorderMixer : ::testing::Test {
     kelvane::testing::FakeReports reports;
     FakeMixers mixers;
     FakeMixer* mixer = nullptr;
-    capture::WaveInRecorder rec{{.driver = &driver, .mixers = &mixers, .reports = &reports}};
+    capture::WaveInRecorder rec{driver, {.mixers = &mixers, .reports = &reports}};
     RecorderMixer() {
         driver.names = {QString("Line In") + QChar(0) + "junk", "USB Audio CODEC with thirty-one",
                         "no mixer here"};

@@ -2,7 +2,7 @@
 // handled flag and result, nesting with the deferred release, and the report texts.
 #include "capture/message_window.h"
 #include "capture/window_router.h"
-#include "fake_reports.h"
+#include "support/fake_reports.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

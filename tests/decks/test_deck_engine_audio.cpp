@@ -1,8 +1,12 @@
 // The decks through the whole chain: the deck engine, libbass.so from the program folder and the
-// program's audio engine rendering offline, on a WAV file the test writes.
+// program's audio engine rendering offline, on files the test writes: a WAV tone, and the awkward
+// files real collections hold, with the tag reader on each.
 #include "audio/engine.h"
 #include "decks/deck_engine.h"
+#include "decks/mp3_tag.h"
 #include "platform/bass/audio_engine_link.h"
+#include "support/awkward_inputs.h"
+#include "support/deck_startup.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,25 +54,29 @@ double Rms(const std::vector<float>& out) {
     return out.empty() ? 0.0 : std::sqrt(sum / double(out.size()));
 }
 
-TEST(DeckEngineAudio, PlaysMeasuresAndAnalysesAFileThroughTheEngine) {
+// The deck engine started on the program's library and an engine rendering offline.
+class DeckEngineAudio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(kelvane::testing::StartDecks(deck, link, KELVANE_TEST_PROGRAM_DIR, &boxes));
+        EXPECT_TRUE(boxes.shown().isEmpty());
+    }
+    void TearDown() override {
+        deck.FreeBass();
+        QDir::setCurrent(cwd);
+    }
+
     const QString cwd = QDir::currentPath();
     QTemporaryDir songs;
-    const QString song = songs.filePath("Tone - 1 kHz.wav");
-    WriteSineWav(song, 3.0, 1000.0, 0.5);
-
-    audio::Engine engine(audio::Engine::Options{.openDevice = false});
-    bass::AudioEngineLink link(engine);
+    audio::Engine engine{audio::Engine::Options{.openDevice = false}};
+    bass::AudioEngineLink link{engine};
     decks::DeckEngine deck;
     forms::TestMessageBoxes boxes;
-    decks::BassStartup startup;
-    startup.programFolder = KELVANE_TEST_PROGRAM_DIR;
-    startup.engine = &link;
-    startup.boxes = &boxes;
-    startup.endProgram = [] {
-        ADD_FAILURE() << "start-up ended the program";
-    };
-    ASSERT_TRUE(deck.InitBass(startup));
-    EXPECT_TRUE(boxes.shown().isEmpty());
+};
+
+TEST_F(DeckEngineAudio, PlaysMeasuresAndAnalysesAFileThroughTheEngine) {
+    const QString song = songs.filePath("Tone - 1 kHz.wav");
+    WriteSineWav(song, 3.0, 1000.0, 0.5);
 
     ASSERT_NE(deck.LoadDeck(1, song), 0u);
     deck.SetDeckVolume(1, 100);
@@ -101,9 +109,55 @@ TEST(DeckEngineAudio, PlaysMeasuresAndAnalysesAFileThroughTheEngine) {
 
     deck.SeekDeckPercent(1, 0);
     EXPECT_EQ(deck.DeckPosition(1), 0);
+}
 
-    deck.FreeBass();
-    QDir::setCurrent(cwd);
+// Each file either loads and plays, through its end and round again (a deck loops), or is refused:
+// handle 0, and the deck's Play leaves it stopped. No deck operation on it crashes or hangs; the tag
+// reader gives every one a title.
+TEST_F(DeckEngineAudio, AwkwardFilesPlayAndLoopOrAreRefused) {
+    std::vector<kelvane::testing::AwkwardInput> inputs;
+    ASSERT_TRUE(kelvane::testing::makeAwkwardInputs(songs.path(), inputs));
+    std::vector<float> out(2 * 22050);
+    for (const auto& in : inputs) {
+        SCOPED_TRACE(in.what);
+        decks::Mp3TagInfo tag;
+        EXPECT_FALSE(decks::ReadMp3Tag(in.path, tag)); // none has a trailer
+        EXPECT_FALSE(tag.Title.trimmed().isEmpty());
+
+        const std::uint32_t handle = deck.LoadDeck(1, in.path);
+        deck.SetDeckVolume(1, 100);
+        deck.PlayDeck(1);
+        if (!in.plays) {
+            EXPECT_EQ(handle, 0u);
+            EXPECT_EQ(deck.Decks[1].State, 2);
+            engine.render(out);
+            EXPECT_LT(Rms(out), 1e-6);
+            EXPECT_EQ(deck.DeckSeconds(1), 0);
+            deck.SeekDeckPercent(1, 50);
+            continue;
+        }
+        ASSERT_NE(handle, 0u);
+        EXPECT_EQ(deck.Decks[1].State, 1);
+        engine.render(out);
+        EXPECT_GT(Rms(out), 0.003); // it sounds
+        EXPECT_NEAR(deck.DeckLength(1), in.seconds, 0.5 + in.tolerance);
+        // Three quarters in (the second half of a joined file; the end itself of a short one, which
+        // starts again), then past the end and round again.
+        deck.SeekDeckPercent(1, 75);
+        bool wrapped = false;
+        for (double played = 0; played < in.seconds + 1; played += 0.5) {
+            const std::int32_t before = deck.DeckPosition(1);
+            engine.render(out);
+            EXPECT_GT(Rms(out), 1e-4) << played; // the piano note of the MIDI file fades
+            wrapped = wrapped || deck.DeckPosition(1) < before;
+        }
+        EXPECT_TRUE(wrapped);
+        deck.StopDeck(1);
+    }
+    decks::Mp3TagInfo quoted;
+    decks::ReadMp3Tag(songs.filePath("Band, \"The\" - It's \"Live\", 1999.mp3"), quoted);
+    EXPECT_EQ(quoted.Artist.trimmed(), QStringLiteral("Band, \"The\""));
+    EXPECT_EQ(quoted.Title.trimmed(), QStringLiteral("It's \"Live\", 1999"));
 }
 
 } // namespace

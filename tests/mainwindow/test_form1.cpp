@@ -2,19 +2,24 @@
 // with the mixer probe failing and succeeding, the CD probe over cue/bin images, the notification
 // icon, the exit buttons and what the shut-down writes.
 #include "audio/engine.h"
-#include "capture/fake_reports.h"
-#include "capture/fake_wavein.h"
 #include "decks/deck_engine.h"
-#include "decks/dj_console.h"
+#include "decks/panel/dj_console.h"
 #include "mainwindow/form1.h"
+#include "mainwindow/launchers.h"
 #include "meters/meter.h"
 #include "platform/bass/audio_engine_link.h"
 #include "platform/cdaudio/cd_device.h"
+#include "platform/cdaudio/cd_drives.h"
 #include "platform/cdaudio/cd_image.h"
 #include "platform/forms/message_boxes.h"
 #include "platform/forms/settings.h"
 #include "platform/forms/twips.h"
 #include "segmentdisplay/morph_display.h"
+#include "support/audio_fixtures.h"
+#include "support/fake_launcher.h"
+#include "support/fake_reports.h"
+#include "support/fake_wavein.h"
+#include "support/stderr_capture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,34 +49,7 @@ namespace {
 using forms::kDesignHeight;
 using forms::kDesignWidth;
 
-// Captures what the window writes to stderr (file descriptor 2) into a real file.
-class StderrCapture {
-public:
-    explicit StderrCapture(const QString& path) : path_(path) {
-        std::fflush(stderr);
-        saved_ = dup(2);
-        FILE* f = std::fopen(QFile::encodeName(path).constData(), "w");
-        dup2(fileno(f), 2);
-        std::fclose(f);
-    }
-    ~StderrCapture() { finish(); }
-    QString finish() {
-        if (saved_ < 0)
-            return said_;
-        std::fflush(stderr);
-        dup2(saved_, 2);
-        close(saved_);
-        saved_ = -1;
-        QFile f(path_);
-        if (f.open(QIODevice::ReadOnly))
-            said_ = QString::fromLocal8Bit(f.readAll());
-        return said_;
-    }
-
-private:
-    QString path_, said_;
-    int saved_ = -1;
-};
+using kelvane::testing::StderrCapture;
 
 class Form1Test : public ::testing::Test {
 protected:
@@ -105,10 +83,12 @@ protected:
             return mixerOk;
         };
         s.settings = settings.get();
+        s.launcher = &launcher;
         s.endProgram = [this] {
             ++ends;
         };
-        s.meterCapture = capture::WaveInRecorder::Services{.driver = &waveIn, .reports = &reports};
+        s.waveIn = &waveIn;
+        s.meterCapture = capture::WaveInRecorder::Services{.reports = &reports};
         auto form = std::make_unique<Form1>(std::move(s));
         form->resize(kDesignWidth, kDesignHeight);
         return form;
@@ -138,6 +118,7 @@ protected:
         decks = &deckEngine;
     }
     std::unique_ptr<forms::SettingsStore> settings;
+    kelvane::testing::FakeLauncher launcher;
     int probes = 0;
     int ends = 0;
 };
@@ -268,7 +249,10 @@ TEST_F(Form1Test, ControlsAreUncoveredAndApartOnCommonScreens) {
         std::vector<QWidget*> clicked(time.letter.begin(), time.letter.end());
         Append(clicked, time.Command3, time.Command8, time.AlarmSetting, console->panel().cmdPlay1(1),
                console->panel().cmdPlay1(2), console->panel().Command42(), form->jukebox()->Command23,
-               form->Picture8().Command4, form->Frame9().Command44);
+               form->Picture8().Command4, form->Frame9().Command44, form->Frame9().cmdmp3burner,
+               form->Frame9().Command60);
+        for (cdaudio::Button b : cdaudio::kButtons)
+            clicked.push_back(form->Frame8().MMControl1->button(b));
         for (int n = 1; n <= 13; ++n)
             if (n != 10)
                 clicked.push_back(time.MorphDisplay(n));
@@ -471,10 +455,49 @@ TEST_F(Form1Test, CdProbeTakesTheLastDriveHoldingAnAudioDisc) {
         if (!c.drive3.isEmpty()) {
             EXPECT_TRUE(cd.isOpen());
             EXPECT_EQ(cd.Mode(), cdaudio::ModeStopped);
-            EXPECT_EQ(form->Frame8().File2.first(), "Track01.cda");
+            EXPECT_EQ(form->Frame8().File2->items(), cdaudio::TrackFileNames(c.drive3));
+            EXPECT_EQ(form->Frame8().Dir2, c.drive3);
         }
         cd.setCommand("Close");
     }
+}
+
+TEST_F(Form1Test, TheCdControlsPlayButtonPausesTheJukeboxAndHidesItsTitle) {
+    auto form = makeForm(true, {audioA});
+    form->Load();
+    const QString song = dir.path() + "/song.wav";
+    ASSERT_TRUE(kelvane::testing::writeSineWav(song, {.seconds = 2.0}));
+    form->Media()->setURL(song);
+    ASSERT_EQ(form->Media()->playState(), 3);
+    QLabel* title = form->jukebox()->trackDisplay().lbltitle;
+    title->show();
+    CdControl* control = form->Frame8().MMControl1;
+    ASSERT_FALSE(control->isHidden());
+    control->button(cdaudio::Button::Play)->click();
+    EXPECT_EQ(cd.Mode(), cdaudio::ModePlaying);
+    EXPECT_EQ(form->Frame8().Label31->text(), "Playing");
+    EXPECT_EQ(form->Frame8().Label32->text(), "Track: 1");
+    EXPECT_TRUE(title->isHidden());
+    EXPECT_EQ(form->Media()->playState(), 2);
+    // The jukebox's PLAY closes the CD and hides its control again.
+    form->jukebox()->Command23->click();
+    EXPECT_FALSE(cd.isOpen());
+    EXPECT_TRUE(control->isHidden());
+}
+
+TEST_F(Form1Test, TheDjPanelsLaunchersStartTheBurnerAndTheMixer) {
+    auto form = makeForm(true);
+    form->Load();
+    EXPECT_EQ(form->Frame9().cmdmp3burner->toolTip(), "Burn to CD/DVD");
+    launcher.onPath = {"brasero", "pavucontrol"};
+    form->Frame9().cmdmp3burner->click();
+    form->Frame9().Command60->click();
+    const QList<std::pair<QString, QStringList>> started = {{"/usr/bin/brasero", {}},
+                                                            {"/usr/bin/pavucontrol", {}}};
+    EXPECT_EQ(launcher.started, started);
+    launcher.onPath.clear();
+    form->Frame9().cmdmp3burner->click();
+    EXPECT_EQ(boxes.shownTexts(), QStringList{kNoCdBurner});
 }
 
 TEST_F(Form1Test, ExitWritesRegistryDatAndList1ThenEndsTheProgram) {

@@ -1,40 +1,19 @@
 // The bar, gradient and lamp meters: frames at their thresholds (rounded half to even), what the
 // surface shows for a buffer, the channel choice, the sizes, the strips' rebuilds.
-#include "capture/fake_reports.h"
-#include "capture/fake_wavein.h"
 #include "meters/level_meters.h"
+#include "support/fake_reports.h"
+#include "support/fake_wavein.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
 using namespace kelvane::meters;
-using kelvane::testing::FakeReports;
-using kelvane::testing::FakeWaveInDriver;
 
 namespace {
 
-struct Level : ::testing::Test {
-    FakeWaveInDriver driver;
-    FakeReports reports;
-    kelvane::capture::WaveInRecorder::Services services{.driver = &driver, .reports = &reports};
-    ~Level() override {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    void Feed(int l, int r) {
-        ASSERT_FALSE(driver.log.queued.empty());
-        auto* h = driver.log.queued.front();
-        driver.log.queued.erase(driver.log.queued.begin());
-        for (int i = 0; i + 1 < h->dwBufferLength / 2; i += 2) {
-            h->lpData[i] = std::int16_t(l == 32768 ? -32768 : l);
-            h->lpData[i + 1] = std::int16_t(r == 32768 ? -32768 : r);
-        }
-        h->dwBytesRecorded = h->dwBufferLength;
-        QCoreApplication::postEvent(
-            driver.log.receiver, new kelvane::wavein::WindowMessageEvent(kelvane::wavein::MM_WIM_DATA, 0,
-                                                                         reinterpret_cast<std::intptr_t>(h)));
-        QCoreApplication::sendPostedEvents();
-    }
+struct Level : kelvane::testing::FakeCaptureTest {
+    kelvane::capture::WaveInRecorder::Services services{.reports = &reports};
+    void Feed(int l, int r) { ASSERT_TRUE(driver.ReturnStereo(l, r)); }
     static int LitBars(const QImage& s) { // BarsH: bars across the middle row
         int n = 0;
         for (int x = 0; x < s.width(); ++x)
@@ -61,7 +40,7 @@ TEST_F(Level, FramesAtTheirThresholds) {
 }
 
 TEST_F(Level, BarsShowTheChosenChannelOnEveryBuffer) {
-    BarsH bars(nullptr, services);
+    BarsH bars(driver, nullptr, services);
     bars.InitProperties();
     EXPECT_EQ(bars.Surface().size(), QSize(89, 6));
     EXPECT_EQ(bars.WidthTwips(), 1335);
@@ -87,7 +66,7 @@ TEST_F(Level, BarsShowTheChosenChannelOnEveryBuffer) {
 }
 
 TEST_F(Level, BarStripsRebuildForTheSizeInUseOnly) {
-    BarsV bars(nullptr, services);
+    BarsV bars(driver, nullptr, services);
     bars.InitProperties();
     bars.SetBackColor(0x0000FF); // red
     EXPECT_EQ(bars.Strip(0).pixel(0, 0), qRgb(255, 0, 0));
@@ -111,7 +90,7 @@ TEST_F(Level, BarStripsRebuildForTheSizeInUseOnly) {
 }
 
 TEST_F(Level, LampsLightUpToTheirLastLampAndNoFurther) {
-    LightsH lights(nullptr, services);
+    LightsH lights(driver, nullptr, services);
     lights.InitProperties();
     EXPECT_EQ(lights.Surface().size(), QSize(90, 6));
     lights.StartVU();
@@ -131,7 +110,7 @@ TEST_F(Level, LampsLightUpToTheirLastLampAndNoFurther) {
     lights.StopVU();
     EXPECT_EQ(lamp(1), qRgb(0, 128, 0));
 
-    LightsV tall(nullptr, services);
+    LightsV tall(driver, nullptr, services);
     tall.InitProperties();
     tall.SetVUSize(2);
     EXPECT_EQ(tall.Surface().size(), QSize(24, 360));
@@ -141,7 +120,7 @@ TEST_F(Level, LampsLightUpToTheirLastLampAndNoFurther) {
 }
 
 TEST_F(Level, GradientBarsCoverTheLitPartOnly) {
-    GradH h(nullptr, services);
+    GradH h(driver, nullptr, services);
     h.InitProperties();
     h.DrawLevel(0.5f);
     EXPECT_EQ(h.Surface().pixel(0, 0), qRgb(0, 255, 0));
@@ -149,7 +128,7 @@ TEST_F(Level, GradientBarsCoverTheLitPartOnly) {
     EXPECT_EQ(h.Surface().pixel(44, 3), qRgb(0, 0, 0));
     EXPECT_GT(qRed(h.Surface().pixel(43, 3)), 240);
 
-    GradV v(nullptr, services);
+    GradV v(driver, nullptr, services);
     v.InitProperties();
     v.DrawLevel(0.5f);
     EXPECT_EQ(v.Surface().pixel(3, 44), qRgb(255, 0, 0)); // lit up to y = round(89 - 44.5) = 44

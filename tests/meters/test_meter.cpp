@@ -1,9 +1,9 @@
 // The needle meter: tips for silence, half and full scale in every style, the every-second-buffer
 // step, the peak over the recorded samples only, the layout sizes, the stored properties, and a
 // rendering with its faces and needles.
-#include "capture/fake_reports.h"
-#include "capture/fake_wavein.h"
 #include "meters/meter.h"
+#include "support/fake_reports.h"
+#include "support/fake_wavein.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,40 +11,16 @@
 
 using namespace kelvane::meters;
 using kelvane::testing::FakeReports;
-using kelvane::testing::FakeWaveInDriver;
 
 namespace {
 
-struct MeterTest : ::testing::Test {
-    FakeWaveInDriver driver;
-    FakeReports reports;
+struct MeterTest : kelvane::testing::FakeCaptureTest {
     std::unique_ptr<Meter> meter = std::make_unique<Meter>(
-        nullptr, kelvane::capture::WaveInRecorder::Services{.driver = &driver, .reports = &reports});
-    ~MeterTest() override {
-        meter.reset();
-        Flush();
-    }
-    static void Flush() {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+        driver, nullptr, kelvane::capture::WaveInRecorder::Services{.reports = &reports});
+    static void Flush() { kelvane::testing::FlushEvents(); }
     // One buffer with the left channel at peak l and the right at peak r (as -peak when 32768).
     void Feed(int l, int r, std::int32_t bytes = 10240) {
-        for (auto it = driver.log.queued.begin(); it != driver.log.queued.end(); ++it) {
-            auto* h = *it;
-            driver.log.queued.erase(it);
-            for (int i = 0; i < bytes / 2; i += 2) {
-                h->lpData[i] = std::int16_t(l == 32768 ? -32768 : l);
-                h->lpData[i + 1] = std::int16_t(r == 32768 ? -32768 : r);
-            }
-            h->dwBytesRecorded = bytes;
-            QCoreApplication::postEvent(driver.log.receiver, new kelvane::wavein::WindowMessageEvent(
-                                                                 kelvane::wavein::MM_WIM_DATA, 0,
-                                                                 reinterpret_cast<std::intptr_t>(h)));
-            Flush();
-            return;
-        }
-        FAIL() << "no buffer queued";
+        ASSERT_TRUE(driver.ReturnStereo(l, r, bytes)) << "no buffer queued";
     }
     QPoint Tip(bool right) const {
         const MeterFace* f = meter->Face(meter->Style(), right);
@@ -203,7 +179,7 @@ TEST_F(MeterTest, RendersAsATwoNeedleMeter) {
 TEST(MeterWithoutCapture, RestsAndNothingFails) {
     kelvane::wavein::NoWaveInDriver none;
     FakeReports reports;
-    Meter meter(nullptr, {.driver = &none, .reports = &reports});
+    Meter meter(none, nullptr, {.reports = &reports});
     meter.ReadProperties(kelvane::forms::PropertyBag({{"Style", 1}, {"NeedleColor", 128}}));
     meter.StartVU();
     meter.StartVU(); // tries again, quietly

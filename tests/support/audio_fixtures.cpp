@@ -190,13 +190,31 @@ bool encodeWma(const QString& path, const Tone& tone) {
     return encode(path, tone, "wmav2", "asf", false, false);
 }
 
-bool writeMidi(const QString& path) {
+bool writeMidi(const QString& path, std::uint32_t tempo) {
     const unsigned char track[] = {
-        0x00, 0xff, 0x51, 0x03, 0x07, 0xa1, 0x20, // tempo 500000 us per quarter: 120 bpm
-        0x00, 0xc0, 0x00,                         // piano
-        0x00, 0x90, 0x3c, 0x64,                   // middle C on
-        0x8f, 0x00, 0x80, 0x3c, 0x40,             // 1920 ticks (four beats, two seconds) later: off
-        0x00, 0xff, 0x2f, 0x00,                   // end of track
+        0x00,
+        0xff,
+        0x51,
+        0x03,
+        static_cast<unsigned char>(tempo >> 16),
+        static_cast<unsigned char>(tempo >> 8),
+        static_cast<unsigned char>(tempo), // Set Tempo, microseconds per quarter
+        0x00,
+        0xc0,
+        0x00, // piano
+        0x00,
+        0x90,
+        0x3c,
+        0x64, // middle C on
+        0x8f,
+        0x00,
+        0x80,
+        0x3c,
+        0x40, // 1920 ticks (four quarters) later: off
+        0x00,
+        0xff,
+        0x2f,
+        0x00, // end of track
     };
     QByteArray file("MThd");
     file.append("\x00\x00\x00\x06\x00\x00\x00\x01\x01\xe0", 10); // format 0, one track, 480 per quarter
@@ -249,6 +267,69 @@ bool writeCorruptWav(const QString& path) {
 bool writeNotAudio(const QString& path) {
     return writeBytes(
         path, QByteArray("This is a shopping list, not a song.\nMilk\nBread\nPlutonium\n").repeated(20));
+}
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+bool concatenate(const QStringList& parts, const QString& path) {
+    QByteArray all;
+    for (const QString& part : parts) {
+        const QByteArray bytes = readAll(part);
+        if (bytes.isEmpty()) {
+            return false;
+        }
+        all += bytes;
+    }
+    return writeBytes(path, all);
+}
+
+bool writeRandomBytes(const QString& path, int bytes, std::uint32_t seed) {
+    QByteArray data(bytes, Qt::Uninitialized);
+    for (int i = 0; i < bytes; ++i) {
+        data[i] = static_cast<char>(noise(i + static_cast<long long>(seed) * bytes, 0) * 127);
+    }
+    return writeBytes(path, data);
+}
+
+bool writeId3Claim(const QString& source, const QString& path, std::uint32_t claimedBytes) {
+    QByteArray audio = readAll(source);
+    if (audio.startsWith("ID3") && audio.size() >= 10) {
+        const auto s = [&](int i) {
+            return static_cast<std::uint32_t>(static_cast<unsigned char>(audio[i]));
+        };
+        audio.remove(0, static_cast<qsizetype>(10 + ((s(6) << 21) | (s(7) << 14) | (s(8) << 7) | s(9))));
+    }
+    if (audio.isEmpty()) {
+        return false;
+    }
+    QByteArray file("ID3\x03\x00\x00", 6); // version 2.3, no flags
+    for (int shift = 21; shift >= 0; shift -= 7) {
+        file.append(static_cast<char>((claimedBytes >> shift) & 0x7f)); // sync-safe size
+    }
+    file.append("TIT2\x00\x00\x00\x05\x00\x00\x00Tune", 15);
+    return writeBytes(path, file + audio);
+}
+
+bool writeLyingSizeWav(const QString& source, const QString& path) {
+    QByteArray wav = readAll(source);
+    const qsizetype data = wav.indexOf("data");
+    if (!wav.startsWith("RIFF") || data < 0) {
+        return false;
+    }
+    QByteArray riffSize;
+    put32(riffSize, 0x7ffffff0u);
+    QByteArray dataSize;
+    put32(dataSize, 0x7fffffc0u);
+    wav.replace(4, 4, riffSize);
+    wav.replace(data + 4, 4, dataSize);
+    return writeBytes(path, wav);
 }
 
 } // namespace kelvane::testing

@@ -1,9 +1,12 @@
 // Audio files for tests, made on the spot: WAV from any signal, MP3 (CBR, and VBR without a Xing
-// header), WMA, a two-second MIDI file, and the broken files a player must survive.
+// header), WMA, a MIDI file of one note, and the broken files a player must survive.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+#include <cstdint>
 
 #include <functional>
 
@@ -33,8 +36,9 @@ enum class Mp3Mode { Cbr128, VbrWithoutXing };
 bool encodeMp3(const QString& path, const Tone& tone, Mp3Mode mode);
 bool encodeWma(const QString& path, const Tone& tone); // wmav2 in ASF
 
-// A format-0 MIDI file: one piano note, 120 bpm, exactly two seconds long.
-bool writeMidi(const QString& path);
+// A format-0 MIDI file: one piano note four quarter notes long, with one Set Tempo (microseconds per
+// quarter) at its start; at the usual 500000 (120 bpm) it lasts exactly two seconds.
+bool writeMidi(const QString& path, std::uint32_t tempo = 500000);
 
 bool writeBytes(const QString& path, const QByteArray& bytes);
 bool writeZeroBytes(const QString& path);
@@ -44,5 +48,13 @@ bool writeTruncated(const QString& source, const QString& path, double keepFract
 bool writeCorruptWav(const QString& path);
 // Plain text with an audio file's name.
 bool writeNotAudio(const QString& path);
+// Files joined end to end, as `cat` joins them.
+bool concatenate(const QStringList& parts, const QString& path);
+// Repeatable noise bytes.
+bool writeRandomBytes(const QString& path, int bytes, std::uint32_t seed);
+// The audio of the mp3 `source` behind an ID3v2 header whose size claims `claimedBytes`.
+bool writeId3Claim(const QString& source, const QString& path, std::uint32_t claimedBytes);
+// The 16-bit WAV `source` with RIFF and data sizes that claim about 2 GB.
+bool writeLyingSizeWav(const QString& source, const QString& path);
 
 } // namespace kelvane::testing

@@ -70,10 +70,16 @@ Stream* Find(Library& lib, BASS_DWORD handle) {
     return &it->second;
 }
 
+// Whole frames of 16-bit stereo. Nothing before the start (NaN included) and, past the largest
+// whole-frame count below BASS_POSITION_ERROR (infinity included), that count.
 BASS_QWORD SecondsToBytes(double seconds) {
+    constexpr BASS_QWORD kMaxFrames = (BASS_POSITION_ERROR - 3) / 4;
     if (!(seconds > 0.0))
         return 0;
-    return static_cast<BASS_QWORD>(std::floor(seconds * kelvane::audio::kSampleRate)) * 4;
+    const double frames = std::floor(seconds * kelvane::audio::kSampleRate);
+    if (!(frames < static_cast<double>(kMaxFrames)))
+        return kMaxFrames * 4;
+    return static_cast<BASS_QWORD>(frames) * 4;
 }
 
 void FreeStream(Library& lib, std::map<HSTREAM, Stream>::iterator it) {

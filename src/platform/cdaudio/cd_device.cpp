@@ -3,7 +3,8 @@
 // plainly where paranoia cannot drive the source) and feeds the sink.
 #include "platform/cdaudio/cd_device.h"
 
-#include <QFile>
+#include "platform/files/native_path.h"
+
 #include <QMetaObject>
 
 #include <cdio/cdio.h>
@@ -27,6 +28,7 @@ constexpr int kErrCannotOpen = 263; // the drive could not be opened
 constexpr int kErrNotReady = 264;   // no disc, or not open
 constexpr int kErrUnknownCommand = 274;
 constexpr int kErrBadDeviceName = 275; // a command string for a device that is not open
+constexpr int kErrCannotDo = 276;      // the drive cannot do it (an image file does not eject)
 
 CdIo_t* Cdio(void* p) {
     return static_cast<CdIo_t*>(p);
@@ -71,17 +73,57 @@ int CdDevice::setCommand(const QString& command) {
     } else if (c == QLatin1String("prev")) {
         result = step(-1);
     } else if (c == QLatin1String("eject")) {
-        if (!isOpen()) {
-            result = kErrNotReady;
-        } else {
-            stopReader();
-            const driver_return_code_t rc = cdio_eject_media(reinterpret_cast<CdIo_t**>(&cdio_));
-            close();
-            result = rc == DRIVER_OP_SUCCESS ? kErrNone : kErrNotReady;
-        }
+        result = eject();
     }
     error_ = result;
     return result;
+}
+
+QString ButtonCommand(Button button) {
+    switch (button) {
+    case Button::Prev:
+        return QStringLiteral("Prev");
+    case Button::Next:
+        return QStringLiteral("Next");
+    case Button::Play:
+        return QStringLiteral("Play");
+    case Button::Pause:
+        return QStringLiteral("Pause");
+    case Button::Back:
+        return QStringLiteral("Back");
+    case Button::Step:
+        return QStringLiteral("Step");
+    case Button::Stop:
+        return QStringLiteral("Stop");
+    case Button::Record:
+        return QStringLiteral("Record");
+    case Button::Eject:
+        return QStringLiteral("Eject");
+    }
+    return {};
+}
+
+bool CdDevice::ButtonEnabled(Button button) const {
+    const bool ready = isOpen() && !tracks_.empty();
+    const int mode = Mode();
+    switch (button) {
+    case Button::Prev:
+    case Button::Next:
+        return ready;
+    case Button::Play:
+        return ready && mode != ModePlaying;
+    case Button::Pause:
+        return ready && mode == ModePlaying;
+    case Button::Stop:
+        return ready && (mode == ModePlaying || mode == ModePaused);
+    case Button::Eject:
+        return isOpen() && canEject_;
+    case Button::Back:
+    case Button::Step:
+    case Button::Record:
+        return false;
+    }
+    return false;
 }
 
 int CdDevice::sendString(const QString& command) {
@@ -108,7 +150,7 @@ int CdDevice::sendString(const QString& command) {
 }
 
 int CdDevice::open() {
-    QByteArray source = QFile::encodeName(drive_);
+    QByteArray source = files::NativePath(drive_);
     if (source.isEmpty()) {
         char* fallback = cdio_get_default_device(nullptr);
         if (fallback) {
@@ -129,6 +171,14 @@ int CdDevice::open() {
         return kErrCannotOpen;
     cdio_ = cdio;
     openSource_ = source;
+    // Only a drive that says it ejects is asked to: libcdio's image drivers free their state when
+    // asked and then report failure, which would leave this handle dangling.
+    cdio_drive_read_cap_t readCaps = 0;
+    cdio_drive_write_cap_t writeCaps = 0;
+    cdio_drive_misc_cap_t miscCaps = 0;
+    cdio_get_drive_cap(cdio, &readCaps, &writeCaps, &miscCaps);
+    canEject_ = !(miscCaps & (CDIO_DRIVE_CAP_MISC_FILE | CDIO_DRIVE_CAP_ERROR)) &&
+                (miscCaps & (CDIO_DRIVE_CAP_MISC_EJECT | CDIO_DRIVE_CAP_UNKNOWN));
 
     const track_t first = cdio_get_first_track_num(cdio);
     const track_t count = cdio_get_num_tracks(cdio);
@@ -170,6 +220,7 @@ void CdDevice::close() {
     }
     tracks_.clear();
     openSource_.clear();
+    canEject_ = false;
     positionLsn_.store(0, std::memory_order_release);
     setMode(ModeNotReady);
 }
@@ -218,9 +269,23 @@ int CdDevice::step(int delta) {
     const bool wasPlaying = Mode() == ModePlaying;
     stopReader();
     positionLsn_.store(tracks_[static_cast<std::size_t>(target)].first, std::memory_order_release);
-    if (wasPlaying)
-        return play();
-    emit statusUpdate();
+    const int result = wasPlaying ? play() : kErrNone;
+    emit statusUpdate(); // the track changed, whether or not the mode did
+    return result;
+}
+
+int CdDevice::eject() {
+    if (!isOpen())
+        return kErrNotReady;
+    if (!canEject_)
+        return kErrCannotDo;
+    stopReader();
+    // On success libcdio frees the handle and clears it; close() then only forgets the disc.
+    const driver_return_code_t rc = cdio_eject_media(reinterpret_cast<CdIo_t**>(&cdio_));
+    close();
+    if (rc != DRIVER_OP_SUCCESS)
+        return kErrNotReady;
+    setMode(ModeReady); // the tray is out, waiting for a disc
     return kErrNone;
 }
 

@@ -1,7 +1,8 @@
 // The CD device the CD panel and the jukebox drive: it opens a drive, reports its mode and the
 // current track, and takes the commands the panels send ("Open", "Close", "Play", "Pause",
 // "Stop", "Next", "Prev", "Eject") as the multimedia control did. It also answers the two
-// command strings sent at shut-down ("stop cd", "close all").
+// command strings sent at shut-down ("stop cd", "close all"), and says which buttons of the CD
+// control's own row it can act on now (the row itself is drawn by the window that shows it).
 //
 // Playing reads the disc's audio sector by sector through libcdio-paranoia on a worker thread
 // and hands the samples (44100 Hz, two channels, signed 16-bit, interleaved) to a PcmSink. The UI
@@ -12,6 +13,7 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -43,8 +45,17 @@ enum Mode : int {
     ModePlaying = 526,
     ModeSeeking = 528,
     ModePaused = 529,
-    ModeReady = 530,
+    ModeReady = 530, // ready for a disc: the tray is out (after Eject)
 };
+
+// The CD control's own buttons, in their order on its row.
+enum class Button { Prev, Next, Play, Pause, Back, Step, Stop, Record, Eject };
+inline constexpr std::array<Button, 9> kButtons{Button::Prev,  Button::Next,   Button::Play,
+                                                Button::Pause, Button::Back,   Button::Step,
+                                                Button::Stop,  Button::Record, Button::Eject};
+// The command a button sends: "Prev", "Next", "Play", "Pause", "Back", "Step", "Stop", "Record",
+// "Eject".
+QString ButtonCommand(Button button);
 
 class CdDevice : public QObject {
     Q_OBJECT
@@ -73,6 +84,12 @@ public:
     // Sectors (1/75 s) from the start of the disc's first track.
     std::int32_t position() const { return positionLsn_.load(std::memory_order_acquire); }
 
+    // Whether the button can act now. An audio CD cannot step by frames (Back, Step) or record;
+    // Play waits for a disc that is not playing, Pause for one that plays, Stop for one that plays
+    // or is paused; Eject needs a drive that ejects (an image file does not).
+    bool ButtonEnabled(Button button) const;
+    bool canEject() const { return canEject_; }
+
     // A command string: "stop cd" (or "stop cdaudio") stops playing, "close all" closes the device.
     // Returns 0 on success, non-zero for what it does not know or cannot do.
     int sendString(const QString& command);
@@ -99,6 +116,7 @@ private:
     void stopReader();
     void pauseReader();
     int step(int delta);
+    int eject();
     int trackIndexAt(std::int32_t lsn) const;
     void setMode(int mode);
     void readLoop(QByteArray source, std::int32_t from, std::int32_t end);
@@ -110,6 +128,7 @@ private:
     QByteArray openSource_;
     std::vector<TrackInfo> tracks_;
     int error_ = 0;
+    bool canEject_ = false; // the open drive's own eject (a file standing in for a disc has none)
     std::atomic<int> mode_{ModeNotReady};
     std::atomic<std::int32_t> positionLsn_{0};
     std::atomic<bool> stopRequested_{false};

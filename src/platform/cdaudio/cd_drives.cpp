@@ -1,7 +1,7 @@
 // Drive listing and the audio-disc test over libcdio.
 #include "platform/cdaudio/cd_drives.h"
 
-#include <QFile>
+#include "platform/files/native_path.h"
 
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
@@ -30,7 +30,7 @@ CdioPtr OpenSource(const QString& source) {
     QuietCdioLog();
     if (source.isEmpty())
         return {};
-    return CdioPtr(cdio_open(QFile::encodeName(source).constData(), DRIVER_UNKNOWN));
+    return CdioPtr(cdio_open(files::NativePath(source).constData(), DRIVER_UNKNOWN));
 }
 
 } // namespace
@@ -42,7 +42,7 @@ QStringList ListCdDrives() {
     if (!list)
         return drives;
     for (char** it = list; *it; ++it)
-        drives << QFile::decodeName(*it);
+        drives << files::PathFromNative(*it);
     cdio_free_device_list(list);
     return drives;
 }

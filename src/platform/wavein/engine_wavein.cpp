@@ -5,8 +5,6 @@
 #include "audio/engine.h"
 #include "platform/wavein/threaded_device.h"
 
-#include <SDL.h>
-
 namespace kelvane::wavein {
 namespace {
 
@@ -22,12 +20,7 @@ private:
 
 } // namespace
 
-EngineWaveInDriver::EngineWaveInDriver(audio::Engine& engine) : engine_(engine) {
-    // PulseAudio (and PipeWire through its PulseAudio service) offers a monitor of every output,
-    // which records what that output plays; SDL leaves them out of its list unless asked. The
-    // default priority lets the user's own SDL_AUDIO_INCLUDE_MONITORS setting win.
-    SDL_SetHintWithPriority(SDL_HINT_AUDIO_INCLUDE_MONITORS, "1", SDL_HINT_DEFAULT);
-}
+EngineWaveInDriver::EngineWaveInDriver(audio::Engine& engine) : engine_(engine) {}
 
 int EngineWaveInDriver::DeviceCount() {
     return int(audio::Engine::captureDevices().size());

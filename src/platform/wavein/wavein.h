@@ -93,12 +93,6 @@ public:
     // Opens device (kWaveMapper for the default) in format, posting returned buffers to receiver.
     virtual int Open(std::unique_ptr<WaveInDevice>* device, int index, const WaveFormat& format,
                      QObject* receiver) = 0;
-
-    // The driver recorders use unless they are given one: the audio engine's capture devices when
-    // the program is built with the engine, else a system without capture devices. A host may set
-    // its own (not owned; nullptr goes back to the built-in one).
-    static WaveInDriver& System();
-    static void SetSystem(WaveInDriver* driver);
 };
 
 // A driver with no devices: every open fails, nothing else happens.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 using namespace kelvane;
@@ -163,6 +164,35 @@ TEST_F(BassLibraryTest, PositionsAreBytesOfSixteenBitStereo) {
     EXPECT_EQ(c_.ChannelBytes2Seconds(0, 0), -1.0f);
     EXPECT_EQ(c_.ChannelBytes2Seconds(h, BASS_POSITION_ERROR), -1.0f);
     EXPECT_EQ(c_.ChannelSeconds2Bytes(h, -1.0f), BASS_POSITION_ERROR);
+}
+
+TEST_F(BassLibraryTest, SecondsOutOfRangeConvertToTheNearestByteCount) {
+    const HSTREAM h = load(song_);
+    ASSERT_NE(h, 0u);
+    constexpr BASS_QWORD kLargest = BASS_POSITION_ERROR - 3; // the last whole frame below the error value
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float seconds;
+        BASS_QWORD bytes;
+    };
+    for (const Case c :
+         {Case{1e30f, kLargest}, Case{inf, kLargest}, Case{3.4e38f, kLargest}, Case{0.0f, 0}}) {
+        EXPECT_EQ(c_.ChannelSeconds2Bytes(h, c.seconds), c.bytes) << c.seconds;
+    }
+    for (const float refused : {-1e30f, -inf, nan}) {
+        EXPECT_EQ(c_.ChannelSeconds2Bytes(h, refused), BASS_POSITION_ERROR) << refused;
+        EXPECT_EQ(c_.ErrorGetCode(), BASS_ERROR_ILLPARAM);
+    }
+    // A length the engine reports as huge or as no number still converts.
+    voice(0).lengthSeconds = 1e300;
+    EXPECT_EQ(c_.StreamGetLength(h), kLargest);
+    voice(0).lengthSeconds = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(c_.StreamGetLength(h), 0u);
+    // Seeking to the largest place goes to the end.
+    voice(0).lengthSeconds = 10.0;
+    EXPECT_EQ(c_.ChannelSetPosition(h, kLargest), 1);
+    EXPECT_DOUBLE_EQ(voice(0).position(), 10.0);
 }
 
 TEST_F(BassLibraryTest, SpectrumOfASineAndOfSilence) {

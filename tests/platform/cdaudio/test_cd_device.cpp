@@ -1,5 +1,6 @@
 // The CD device on cue/bin images: the audio-disc test, the table of contents, track stepping,
-// the reader delivering a track's exact samples, and the shut-down command strings.
+// the reader delivering a track's exact samples, the buttons it can act on in each mode, and the
+// shut-down command strings.
 #include "platform/cdaudio/cd_device.h"
 #include "platform/cdaudio/cd_drives.h"
 #include "platform/cdaudio/cd_image.h"
@@ -130,6 +131,42 @@ TEST_F(CdDeviceTest, PlayDeliversTheDiscFromTheCurrentTrackToTheEnd) {
             second ? static_cast<std::int64_t>(i) : static_cast<std::int64_t>(i - 10 * perSector);
         ASSERT_EQ(got[i], CdSample(second ? 2 : 3, index)) << "sample " << i;
     }
+}
+
+TEST_F(CdDeviceTest, ButtonsFollowTheModeAndAnImageDoesNotEject) {
+    CollectingSink sink(1); // so slow that the reader is surely still running
+    CdDevice cd(&sink);
+    const auto enabled = [&cd] {
+        QStringList on;
+        for (Button b : kButtons)
+            if (cd.ButtonEnabled(b))
+                on << ButtonCommand(b);
+        return on;
+    };
+    EXPECT_TRUE(enabled().isEmpty()); // nothing open
+    cd.setDrive(MakeCdImage(dir.path(), "disc", {30, 30}));
+    const struct {
+        const char* command;
+        QStringList enabled;
+    } steps[] = {
+        {"Open", {"Prev", "Next", "Play"}},          {"Play", {"Prev", "Next", "Pause", "Stop"}},
+        {"Pause", {"Prev", "Next", "Play", "Stop"}}, {"Play", {"Prev", "Next", "Pause", "Stop"}},
+        {"Stop", {"Prev", "Next", "Play"}},
+    };
+    for (const auto& s : steps) {
+        ASSERT_EQ(cd.setCommand(s.command), 0) << s.command;
+        EXPECT_EQ(enabled(), s.enabled) << s.command;
+    }
+    // An audio CD neither steps by frames nor records; an image file has no tray to eject (and
+    // libcdio's image driver, if asked, frees the disc's state under the open handle).
+    for (const char* refused : {"Back", "Step", "Record", "Eject"})
+        EXPECT_NE(cd.setCommand(refused), 0) << refused;
+    EXPECT_FALSE(cd.canEject());
+    EXPECT_TRUE(cd.isOpen());
+    EXPECT_EQ(cd.Mode(), ModeStopped);
+    EXPECT_EQ(cd.Tracks(), 2);
+    cd.setCommand("Close");
+    EXPECT_TRUE(enabled().isEmpty());
 }
 
 TEST_F(CdDeviceTest, ShutDownStringsStopAndCloseTheDevice) {

@@ -4,47 +4,21 @@
 #include "audio/engine.h"
 #include "platform/cdaudio/cd_device.h"
 #include "platform/cdaudio/cd_image.h"
+#include "platform/cdaudio/cd_render.h"
 #include "platform/cdaudio/engine_sink.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 namespace kelvane::cdaudio {
 namespace {
 
 using kelvane::testing::CdSample;
 using kelvane::testing::MakeCdImage;
+using kelvane::testing::RenderFromDisc;
 
 constexpr int kFramesPerSector = 588;
-
-// Renders `frames` frames in periods, each once the reader has queued it, so that the render holds
-// exactly what the disc gave (the reader runs on its own thread). Stops early when the reader has
-// ended and its queue is empty.
-std::vector<float> renderFromDisc(audio::Engine& engine, audio::StreamVoice& voice, CdDevice& cd,
-                                  std::size_t frames) {
-    std::vector<float> out;
-    std::vector<float> period(2 * audio::kPeriodFrames);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (out.size() < 2 * frames && std::chrono::steady_clock::now() < deadline) {
-        const std::size_t want = std::min<std::size_t>(audio::kPeriodFrames, frames - out.size() / 2);
-        const bool ended = cd.Mode() != ModePlaying;
-        const std::size_t queued = voice.queuedFrames();
-        if (queued < want && !ended) {
-            std::this_thread::yield();
-            continue;
-        }
-        if (queued == 0)
-            break;
-        period.resize(2 * std::min(want, queued));
-        engine.render(period);
-        out.insert(out.end(), period.begin(), period.end());
-    }
-    return out;
-}
 
 float asFloat(std::int16_t s) {
     return static_cast<float>(s) / 32768.0f;
@@ -66,7 +40,7 @@ TEST_F(CdEngineTest, PlayingTheDiscRendersItsSamples) {
     ASSERT_EQ(cd.setCommand("Open"), 0);
     ASSERT_EQ(cd.setCommand("Play"), 0);
     const std::size_t total = 45 * kFramesPerSector;
-    const std::vector<float> out = renderFromDisc(engine, *sink.voice(), cd, total + 1);
+    const std::vector<float> out = RenderFromDisc(engine, *sink.voice(), cd, total + 1);
     ASSERT_EQ(out.size(), 2 * total);
     for (std::size_t i = 0; i < out.size(); ++i) {
         const bool first = i < 2 * 40 * kFramesPerSector;
@@ -84,7 +58,7 @@ TEST_F(CdEngineTest, PauseSilencesAtOnceAndPlayGoesOnWhereTheListenerWas) {
     const std::int32_t discStart = cd.position();
     ASSERT_EQ(cd.setCommand("Play"), 0);
     const std::size_t heard = 20000; // frames, 34 sectors and a bit; the reader is further on
-    ASSERT_EQ(renderFromDisc(engine, *sink.voice(), cd, heard).size(), 2 * heard);
+    ASSERT_EQ(RenderFromDisc(engine, *sink.voice(), cd, heard).size(), 2 * heard);
 
     ASSERT_EQ(cd.setCommand("Pause"), 0);
     EXPECT_EQ(sink.voice()->queuedFrames(), 0u);
@@ -98,7 +72,7 @@ TEST_F(CdEngineTest, PauseSilencesAtOnceAndPlayGoesOnWhereTheListenerWas) {
     EXPECT_GT(std::size_t(sector + 2) * kFramesPerSector, heard);
 
     ASSERT_EQ(cd.setCommand("Play"), 0);
-    const std::vector<float> resumed = renderFromDisc(engine, *sink.voice(), cd, 10);
+    const std::vector<float> resumed = RenderFromDisc(engine, *sink.voice(), cd, 10);
     ASSERT_EQ(resumed.size(), 20u);
     for (std::size_t i = 0; i < resumed.size(); ++i)
         ASSERT_EQ(resumed[i],

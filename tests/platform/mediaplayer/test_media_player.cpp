@@ -2,6 +2,8 @@
 // them, volume and balance, and files that cannot be played.
 #include "platform/mediaplayer/media_player.h"
 #include "support/audio_fixtures.h"
+#include "support/awkward_inputs.h"
+#include "support/stderr_capture.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,28 +42,7 @@ protected:
     Engine engine{Engine::Options{.openDevice = false}};
 };
 
-// Captures what the code under test writes to stderr (file descriptor 2) into a real file.
-class StderrCapture {
-public:
-    explicit StderrCapture(const QString& path) : path_(path) {
-        std::fflush(stderr);
-        saved_ = dup(2);
-        FILE* f = std::fopen(QFile::encodeName(path).constData(), "w");
-        dup2(fileno(f), 2);
-        std::fclose(f);
-    }
-    QString finish() {
-        std::fflush(stderr);
-        dup2(saved_, 2);
-        close(saved_);
-        QFile f(path_);
-        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
-    }
-
-private:
-    QString path_;
-    int saved_ = -1;
-};
+using kelvane::testing::StderrCapture;
 
 TEST_F(MediaPlayerTest, StartsEmptyWithItsPlacedValues) {
     MediaPlayer player(engine, "Media");
@@ -263,6 +244,39 @@ TEST_F(MediaPlayerTest, FilesThatCannotPlayEndAtOnceWithOneLineOnStderr) {
     }
     player.setURL(file("good.wav")); // and the next good file plays
     EXPECT_EQ(player.playState(), 3);
+}
+
+// The files real collections hold: each plays to its end, where the jukebox moves on (playState
+// 1), or is refused at once with one line that says why.
+TEST_F(MediaPlayerTest, AwkwardFilesPlayToTheirEndOrSayWhy) {
+    std::vector<fx::AwkwardInput> inputs;
+    ASSERT_TRUE(fx::makeAwkwardInputs(dir.path(), inputs));
+    MediaPlayer player(engine, "Media");
+    player.settings.setVolume(100); // as start-up sets the jukebox
+    for (const auto& in : inputs) {
+        SCOPED_TRACE(in.what);
+        StderrCapture capture(file("stderr.txt"));
+        player.setURL(in.path);
+        const QString said = capture.finish();
+        if (!in.plays) {
+            EXPECT_EQ(player.playState(), 1);
+            const QString line = QStringLiteral("kelvane: cannot play %1: ").arg(in.path);
+            EXPECT_TRUE(said.startsWith(line)) << said.toStdString();
+            EXPECT_TRUE(said.contains(QString::fromUtf8(in.reason))) << said.toStdString();
+            EXPECT_EQ(said.count('\n'), 1) << said.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+        EXPECT_EQ(player.playState(), 3);
+        const auto start = render(0.5);
+        EXPECT_GT(rms(start, 0) + rms(start, 1), 0.01); // it sounds
+        EXPECT_NEAR(player.currentMedia.duration(), in.seconds, in.tolerance);
+        for (int i = 0; i < 40 && player.playState() == 3; ++i) {
+            render(0.25);
+        }
+        EXPECT_EQ(player.playState(), 1);
+        EXPECT_DOUBLE_EQ(player.controls.currentPosition(), player.currentMedia.duration());
+    }
 }
 
 } // namespace

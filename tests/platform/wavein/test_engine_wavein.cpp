@@ -1,5 +1,5 @@
 // The audio engine's capture devices as wave-in devices: the monitors of the outputs are asked
-// for before the audio system starts, and a device the list does not hold is refused.
+// for whenever the audio system starts, and a device the list does not hold is refused.
 #include "audio/engine.h"
 #include "platform/wavein/engine_wavein.h"
 
@@ -15,6 +15,7 @@ TEST(EngineWaveIn, AsksForOutputMonitorsAndRefusesUnknownDevices) {
     ::unsetenv("SDL_AUDIO_INCLUDE_MONITORS");
     audio::Engine engine(audio::Engine::Options{.openDevice = false});
     wavein::EngineWaveInDriver driver(engine);
+    const int count = driver.DeviceCount(); // lists the devices, starting the audio system
     const char* monitors = SDL_GetHint(SDL_HINT_AUDIO_INCLUDE_MONITORS);
     ASSERT_NE(monitors, nullptr);
     EXPECT_STREQ(monitors, "1");
@@ -22,7 +23,7 @@ TEST(EngineWaveIn, AsksForOutputMonitorsAndRefusesUnknownDevices) {
     QObject receiver;
     std::unique_ptr<wavein::WaveInDevice> device;
     const wavein::WaveFormat format;
-    EXPECT_EQ(driver.Open(&device, driver.DeviceCount(), format, &receiver), wavein::kErrorBadDevice);
+    EXPECT_EQ(driver.Open(&device, count, format, &receiver), wavein::kErrorBadDevice);
     EXPECT_EQ(driver.Open(&device, -2, format, &receiver), wavein::kErrorBadDevice);
     EXPECT_EQ(device, nullptr);
     EXPECT_EQ(driver.DeviceName(driver.DeviceCount()), QString());

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Makes small seed inputs for the fuzz targets in <folder>/<target>/ (default build-fuzz/seeds): a
+# few short files of each kind the decoder meets, ID3v1 trailers with names, MIDI files.
+set -euo pipefail
+out=${1:-build-fuzz/seeds}
+mkdir -p "$out/decoder" "$out/id3v1" "$out/midi"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+ff() { ffmpeg -v error -y "$@"; }
+
+# decoder: a quarter second of each format, and the awkward joins
+ff -f lavfi -i "sine=f=440:d=0.25" -ac 2 -ar 44100 "$out/decoder/stereo.wav"
+ff -f lavfi -i "sine=f=440:d=0.25" -ac 1 -ar 8000 -c:a pcm_u8 "$out/decoder/mono-u8.wav"
+ff -f lavfi -i "sine=f=440:d=0.25" -ac 2 -ar 44100 -b:a 64k "$tmp/stereo.mp3"
+ff -f lavfi -i "sine=f=880:d=0.25" -ac 1 -ar 22050 -b:a 32k "$tmp/mono22.mp3"
+ff -f lavfi -i "sine=f=440:d=0.25" -ac 2 -ar 32000 -c:a mp2 -b:a 64k "$out/decoder/tone.mp2"
+ff -f lavfi -i "sine=f=440:d=0.25" -ac 2 -c:a flac "$out/decoder/tone.flac"
+ff -f lavfi -i "sine=f=440:d=0.25" -ac 2 -c:a libvorbis "$out/decoder/tone.ogg" 2>/dev/null ||
+    ff -f lavfi -i "sine=f=440:d=0.25" -ac 2 -c:a vorbis -strict -2 "$out/decoder/tone.ogg"
+ff -f lavfi -i "sine=f=440:d=0.25" -ac 2 -c:a wmav2 "$out/decoder/tone.wma"
+cp "$tmp/stereo.mp3" "$out/decoder/stereo.mp3"
+cat "$tmp/stereo.mp3" "$tmp/mono22.mp3" > "$out/decoder/joined.mp3"
+# the stereo mp3's frames behind an ID3v2 header that claims 200 MB
+python3 - "$tmp/stereo.mp3" "$out/decoder/id3-claim.mp3" <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+if data[:3] == b'ID3':
+    size = (data[6] << 21) | (data[7] << 14) | (data[8] << 7) | data[9]
+    data = data[10 + size:]
+claim = 200 * 1024 * 1024
+header = b'ID3\x03\x00\x00' + bytes((claim >> s) & 0x7f for s in (21, 14, 7, 0))
+open(sys.argv[2], 'wb').write(header + data)
+PY
+
+# id3v1: a trailer and a path, and a path alone
+python3 - "$out/id3v1" <<'PY'
+import sys, os
+d = sys.argv[1]
+tag = b'TAG' + b'Title'.ljust(30, b'\0') + b'Artist'.ljust(30, b'\0') + b'Album'.ljust(30, b'\0') + \
+      b'1999' + b'Comment'.ljust(30, b'\0') + b'\x11'
+open(os.path.join(d, 'trailer'), 'wb').write(tag + b'/music/Artist - Title.mp3')
+open(os.path.join(d, 'name'), 'wb').write(b'/music/A - B - C.MP3')
+open(os.path.join(d, 'latin1'), 'wb').write(b'/m/latin1-\xe9\xe8 - t\xeatre.mp3')
+PY
+
+# midi: one note at 120 bpm, a tempo of 0, an SMPTE division
+python3 - "$out/midi" <<'PY'
+import sys, os, struct
+d = sys.argv[1]
+def smf(division, events):
+    return b'MThd' + struct.pack('>IHHH', 6, 0, 1, division) + b'MTrk' + struct.pack('>I', len(events)) + events
+note = b'\x00\xc0\x00\x00\x90\x3c\x64\x8f\x00\x80\x3c\x40\x00\xff\x2f\x00'
+open(os.path.join(d, 'note.mid'), 'wb').write(smf(480, b'\x00\xff\x51\x03\x07\xa1\x20' + note))
+open(os.path.join(d, 'tempo0.mid'), 'wb').write(smf(480, b'\x00\xff\x51\x03\x00\x00\x00' + note))
+open(os.path.join(d, 'smpte.mid'), 'wb').write(smf(0xe728, note))
+PY
+ls -l "$out"/*

@@ -1,0 +1,22 @@
+#include "audio/sdl_audio.h"
+
+#include <SDL.h>
+
+namespace kelvane::audio {
+
+bool initSdlAudio(QString* error) {
+    // PulseAudio (and PipeWire through its PulseAudio service) offers a monitor of every output,
+    // which records what that output plays; SDL leaves them out of its capture list unless asked,
+    // and reads the request when the subsystem starts. The default priority lets the user's own
+    // SDL_AUDIO_INCLUDE_MONITORS setting win.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIO_INCLUDE_MONITORS, "1", SDL_HINT_DEFAULT);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        if (error)
+            *error =
+                QStringLiteral("cannot start the audio system: %1").arg(QString::fromUtf8(SDL_GetError()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace kelvane::audio

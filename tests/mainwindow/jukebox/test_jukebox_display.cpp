@@ -1,0 +1,293 @@
+// The track display's timers and sliders, the song-folder slideshow, and the now-playing window.
+#include "jukebox_fixture.h"
+
+#include "mainwindow/jukebox/now_playing_window.h"
+
+#include <QDir>
+#include <QImage>
+
+namespace kelvane::testing {
+namespace {
+
+using mainwindow::Form2Placement;
+using mainwindow::kForm2Size;
+
+TEST_F(JukeboxTest, PositionTickWritesValueBeforeMaxAndTheTimeLabels) {
+    auto& t = panel->trackDisplay();
+    t.Timer11.setEnabled(true);
+    const QString shortSong = song("short.wav", 5), longSong = song("long.wav", 61);
+    addSongs({shortSong, longSong});
+    doubleClick(0);
+    render(2.5);
+    t.Timer11.fire(); // the first tick of a song learns its length
+    t.Timer11.fire();
+    EXPECT_EQ(t.TimeSlider->Value(), 2); // 2.5 rounds to even
+    EXPECT_EQ(t.TimeSlider->Max(), 5);
+    EXPECT_EQ(t.Label11->text(), "00:02");
+    EXPECT_EQ(t.Label10->text(), "/00:05");
+
+    panel->Command21->click(); // NEXT: the long song, its length not yet known to the slider
+    render(30.5);
+    t.Timer11.fire();
+    EXPECT_EQ(t.TimeSlider->Value(), 2); // above the old Max: ignored this tick
+    EXPECT_EQ(t.TimeSlider->Max(), 61);
+    EXPECT_EQ(t.Label10->text(), "/01:01");
+    EXPECT_EQ(t.Label11->text(), "00:30");
+    t.Timer11.fire();
+    EXPECT_EQ(t.TimeSlider->Value(), 30);
+}
+
+TEST_F(JukeboxTest, PositionTickWithoutASongOnlyWritesTheValue) {
+    auto& t = panel->trackDisplay();
+    t.Timer11.setEnabled(true);
+    t.TimeSlider->setMax(40);
+    t.TimeSlider->setValue(12);
+    t.Timer11.fire();
+    EXPECT_EQ(t.TimeSlider->Value(), 0);
+    EXPECT_EQ(t.TimeSlider->Max(), 40);
+    EXPECT_EQ(t.Label11->text(), "00:00");
+    EXPECT_EQ(t.Label10->text(), "\\00:00");
+}
+
+TEST_F(JukeboxTest, MarqueeTickScrollsThePathAndCopiesTheLabels) {
+    auto& t = panel->trackDisplay();
+    t.Timer16.setEnabled(true);
+    const QString path = song("marquee.wav", 1);
+    media.setURL(path);
+    t.Label11->setText("01:02");
+    t.Label10->setText("/03:04");
+    t.lblVolume->setText("70 %");
+    t.Timer16.fire();
+    EXPECT_EQ(t.lbltitle->text(), path.left(1));
+    EXPECT_TRUE(t.lbltitle->alignment() & Qt::AlignRight);
+    EXPECT_EQ(t.Label4->text(), "01:02");
+    EXPECT_EQ(t.Label19->text(), "/03:04");
+    EXPECT_EQ(t.Label20->text(), "70 %");
+    for (int i = 0; i < 28; ++i)
+        t.Timer16.fire();
+    // The window now moves along the path, left-aligned.
+    EXPECT_EQ(t.lbltitle->text(), path.mid(1, 28));
+    EXPECT_TRUE(t.lbltitle->alignment() & Qt::AlignLeft);
+}
+
+TEST_F(JukeboxTest, SlidersSeekTheSongShowTheAddressAndSetTheBalance) {
+    auto& t = panel->trackDisplay();
+    addSongs({song("a.wav", 10)});
+    doubleClick(0);
+    emit t.TimeSlider->Change(7);
+    EXPECT_NEAR(media.controls.currentPosition(), 7, 0.01);
+    EXPECT_TRUE(t.Label13->text().isEmpty());
+    emit t.TimeSlider->MouseMove(0, 0, 3, 4);
+    EXPECT_EQ(t.Label13->text(), mainwindow::kWebAddress);
+    const std::pair<int, int> balance[] = {{50, 0}, {0, -100}, {100, 100}, {75, 50}};
+    for (const auto& [value, expected] : balance) {
+        emit t.Slider1->Change(value);
+        EXPECT_EQ(media.settings.balance(), expected) << value;
+    }
+}
+
+// A song folder with three pictures (one with its extension in capitals), a text file and a
+// picture of another type.
+class SlideshowTest : public JukeboxTest {
+protected:
+    QString folderWithPictures(const QString& name, const QList<std::pair<QString, QColor>>& pictures) {
+        EXPECT_TRUE(QDir(dir.path()).mkpath(name));
+        for (const auto& [file, colour] : pictures) {
+            QImage image(16, 12, QImage::Format_RGB32);
+            image.fill(colour);
+            EXPECT_TRUE(image.save(dir.filePath(name + "/" + file), "JPG"));
+        }
+        return dir.filePath(name);
+    }
+    static QColor centre(const QImage& image) {
+        return image.pixelColor(image.width() / 2, image.height() / 2);
+    }
+    static bool near(const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 &&
+               std::abs(a.blue() - b.blue()) < 24;
+    }
+};
+
+TEST_F(SlideshowTest, ShowsTheSongFoldersPicturesInTurn) {
+    auto& s = panel->slideshow();
+    const QString folder =
+        folderWithPictures("album", {{"b.JPG", Qt::green}, {"a.jpg", Qt::red}, {"c.jpg", Qt::blue}});
+    {
+        QFile notes(folder + "/notes.txt");
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        QImage(4, 4, QImage::Format_RGB32).save(folder + "/d.png");
+    }
+    const QString songPath = song("album/song.wav", 30);
+    addSongs({songPath});
+    panel->LoadBeforeCdAudio();
+    doubleClick(0);
+    s.Timer60.fire();
+    EXPECT_EQ(s.Text20, folder + "/");
+    EXPECT_EQ(s.PictureCount, 3);
+    EXPECT_EQ(s.Text21, "3");
+    EXPECT_EQ(s.f->items(), (QStringList{"a.jpg", "b.JPG", "c.jpg"}));
+    EXPECT_TRUE(s.f->isHidden());
+    EXPECT_EQ(keypadShown, 1);
+    EXPECT_EQ(panel->trackDisplay().lblVolume->text(), "100 %");
+
+    s.Frame6->hide();
+    const QColor order[] = {Qt::red, Qt::green, Qt::blue, Qt::red};
+    for (const QColor& colour : order) {
+        s.Timer18.fire();
+        EXPECT_FALSE(s.Frame6->isHidden());
+        EXPECT_TRUE(near(centre(s.picture()), colour)) << centre(s.picture()).name().toStdString();
+        // Listing the same folder again every second keeps the show's place.
+        s.Timer60.fire();
+        s.Timer60.fire();
+    }
+    s.Timer17.fire();
+    EXPECT_TRUE(s.Frame6->isHidden());
+}
+
+TEST_F(SlideshowTest, ANewFolderStartsItsOwnPicturesAndAFolderWithoutNoneChangesNothing) {
+    auto& s = panel->slideshow();
+    folderWithPictures("one", {{"a.jpg", Qt::red}, {"b.jpg", Qt::green}});
+    folderWithPictures("two", {{"z.jpg", Qt::blue}});
+    ASSERT_TRUE(QDir(dir.path()).mkpath("bare"));
+    addSongs({song("one/s.wav"), song("two/s.wav"), song("bare/s.wav")});
+    doubleClick(0);
+    s.Timer60.fire();
+    s.Timer18.fire();
+    s.Timer18.fire(); // on the second picture of "one"
+    doubleClick(1);
+    s.Timer60.fire();
+    EXPECT_EQ(s.f->items(), QStringList{"z.jpg"});
+    s.Timer18.fire();
+    EXPECT_TRUE(near(centre(s.picture()), Qt::blue));
+
+    doubleClick(2);
+    s.Timer60.fire();
+    EXPECT_EQ(s.PictureCount, 0);
+    EXPECT_EQ(s.Text21, "0");
+    const bool shown = !s.Frame6->isHidden();
+    s.Timer18.fire();
+    EXPECT_EQ(!s.Frame6->isHidden(), shown);
+    EXPECT_TRUE(near(centre(s.picture()), Qt::blue)); // the last picture stays
+}
+
+TEST_F(SlideshowTest, APictureThatCannotBeReadLeavesTheOldOne) {
+    auto& s = panel->slideshow();
+    const QString folder = folderWithPictures("mixed", {{"a.jpg", Qt::red}});
+    {
+        QFile broken(folder + "/b.jpg");
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("not a picture");
+    }
+    addSongs({song("mixed/s.wav")});
+    doubleClick(0);
+    s.Timer60.fire();
+    s.Timer18.fire();
+    s.Timer18.fire();
+    EXPECT_EQ(s.f->ListIndex(), 1);
+    EXPECT_TRUE(near(centre(s.picture()), Qt::red));
+}
+
+TEST_F(SlideshowTest, ALargePictureIsDecodedAtAShowableSize) {
+    auto& s = panel->slideshow();
+    ASSERT_TRUE(QDir(dir.path()).mkpath("camera"));
+    QImage big(3000, 2000, QImage::Format_RGB32);
+    big.fill(Qt::yellow);
+    ASSERT_TRUE(big.save(dir.filePath("camera/big.jpg"), "JPG"));
+    addSongs({song("camera/s.wav")});
+    doubleClick(0);
+    s.Timer60.fire();
+    s.Timer18.fire();
+    EXPECT_EQ(s.picture().width(), 1024);
+    EXPECT_NEAR(s.picture().height(), 683, 1);
+    EXPECT_TRUE(near(centre(s.picture()), Qt::yellow));
+}
+
+TEST_F(SlideshowTest, WithoutASongTheKeypadAndVolumeStillUpdate) {
+    auto& s = panel->slideshow();
+    media.settings.setVolume(40);
+    s.Timer60.fire();
+    EXPECT_EQ(s.Text20, "");
+    EXPECT_EQ(s.Text21, "");
+    EXPECT_EQ(keypadShown, 1);
+    EXPECT_EQ(panel->trackDisplay().lblVolume->text(), "40 %");
+}
+
+TEST(NowPlayingPlacement, SitsAtTheRightEdgeAndStaysOnAShortScreen) {
+    struct Row {
+        QRect screen;
+        QRect expected;
+    };
+    const Row rows[] = {
+        {{0, 0, 1920, 1080}, {1426, 168, 494, 862}},
+        {{1920, 0, 1280, 1024}, {2706, 112, 494, 862}},
+        // 768 high: no room for 862 + 50; scaled to the screen's height, at its top.
+        {{0, 0, 1366, 768}, {926, 0, 440, 768}},
+        {{0, 0, 1024, 900}, {530, 0, 494, 862}},
+    };
+    for (const Row& row : rows) {
+        const QRect placed = Form2Placement(row.screen);
+        EXPECT_EQ(placed, row.expected);
+        EXPECT_TRUE(row.screen.contains(placed)) << row.screen.height();
+    }
+}
+
+TEST_F(SlideshowTest, NowPlayingWindowCopiesTheMainWindowAndFollowsThePictures) {
+    auto& s = panel->slideshow();
+    auto& form2 = panel->Form2();
+    auto& t = panel->trackDisplay();
+    folderWithPictures("pics", {{"a.jpg", Qt::red}});
+    const QString songPath = song("pics/s.wav", 20);
+    addSongs({songPath});
+    doubleClick(0);
+    t.Label4->setText("00:03");
+    t.Label19->setText("/00:20");
+    t.Label20->setText("90 %");
+    form2.Load(QRect(0, 0, 1366, 768));
+    EXPECT_TRUE(QRect(0, 0, 1366, 768).contains(form2.geometry()));
+    EXPECT_EQ(form2.Label1->text(), "DJ MIX IN PROGRESS"); // the DJ console is shown
+    EXPECT_EQ(form2.Label2->text(), "00:03");
+    EXPECT_TRUE(form2.Image1->isHidden());
+
+    c.Frame9->hide();
+    form2.Timer2.fire();
+    EXPECT_EQ(form2.Label1->text(), songPath);
+    EXPECT_EQ(form2.Label4->text(), "90 %");
+    EXPECT_FALSE(form2.Timer1.Enabled()); // no listing yet: no pictures
+
+    s.Timer60.fire();
+    s.Timer18.fire();
+    form2.Timer2.fire();
+    EXPECT_TRUE(form2.Timer1.Enabled());
+    form2.Timer1.fire();
+    EXPECT_FALSE(form2.Image1->isHidden());
+    const QImage shown = form2.Image1->pixmap().toImage();
+    EXPECT_TRUE(near(centre(shown), Qt::red));
+
+    ASSERT_TRUE(QFile::remove(dir.filePath("pics/a.jpg")));
+    s.Timer60.fire();
+    form2.Timer2.fire();
+    EXPECT_TRUE(form2.Image1->isHidden());
+    EXPECT_FALSE(form2.Timer1.Enabled());
+
+    media.settings.setVolume(50);
+    form2.VolumeUp();
+    EXPECT_EQ(media.settings.volume(), 60);
+    form2.VolumeDown();
+    form2.VolumeDown();
+    EXPECT_EQ(media.settings.volume(), 40);
+}
+
+TEST_F(JukeboxTest, NowPlayingSkinIsDarkMetal) {
+    auto& form2 = panel->Form2();
+    form2.Load(QRect(0, 0, 1920, 1080));
+    const QImage skin = form2.Picture2->grab().toImage();
+    ASSERT_FALSE(skin.isNull());
+    // Dark grey metal: neither black nor bright, about as blue as it is red.
+    const QColor middle = skin.pixelColor(skin.width() / 2, skin.height() * 3 / 4);
+    EXPECT_GT(middle.value(), 15);
+    EXPECT_LT(middle.value(), 110);
+    EXPECT_LT(std::abs(middle.red() - middle.blue()), 20);
+}
+
+} // namespace
+} // namespace kelvane::testing
