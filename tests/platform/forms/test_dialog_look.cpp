@@ -4,17 +4,15 @@
 // dialog is saved as dialog-look.png beside the test for a person to look at.
 #include "platform/forms/dialog_look.h"
 #include "platform/forms/message_boxes.h"
+#include "support/file_dialog.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -75,22 +73,7 @@ TEST(DialogLook, AFileDialogOverTheDashboardIsLegible) {
     ASSERT_NE(dialog.windowHandle(), nullptr);
     EXPECT_EQ(dialog.windowHandle()->transientParent(), owner.windowHandle());
 
-    auto* model = dialog.findChild<QFileSystemModel*>();
-    ASSERT_NE(model, nullptr);
-    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
-    dialog.setDirectory(folder.path());
-    dialog.show();
-    // The model lists folders on its own thread: wait until it has listed this one.
-    const QString wanted = QFileInfo(folder.path()).canonicalFilePath();
-    const auto listedOurs = [&] {
-        for (const QList<QVariant>& args : loaded)
-            if (QFileInfo(args.at(0).toString()).canonicalFilePath() == wanted)
-                return true;
-        return false;
-    };
-    while (!listedOurs() && loaded.wait(10000)) {
-    }
-    ASSERT_TRUE(listedOurs());
+    ASSERT_TRUE(kelvane::testing::ShowListed(dialog, folder.path()));
     QCoreApplication::processEvents();
 
     auto* files = dialog.findChild<QTreeView*>();
