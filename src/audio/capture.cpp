@@ -22,13 +22,14 @@ public:
 
     ~SdlCaptureStream() override {
         if (device_ != 0) {
+            std::lock_guard lock(sdlDeviceMutex());
             SDL_CloseAudioDevice(device_);
         }
         if (sem_) {
             SDL_DestroySemaphore(sem_);
         }
         if (sdlStarted_) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            quitSdlAudio();
         }
     }
 
@@ -49,7 +50,11 @@ public:
         want.userdata = this;
         SDL_AudioSpec have{};
         const QByteArray name = deviceName.toUtf8();
-        device_ = SDL_OpenAudioDevice(deviceName.isEmpty() ? nullptr : name.constData(), 1, &want, &have, 0);
+        {
+            std::lock_guard lock(sdlDeviceMutex());
+            device_ =
+                SDL_OpenAudioDevice(deviceName.isEmpty() ? nullptr : name.constData(), 1, &want, &have, 0);
+        }
         if (device_ == 0) {
             return fail(error, QStringLiteral("cannot open the capture device: %1"));
         }
@@ -121,7 +126,7 @@ private:
 
 std::vector<CaptureDeviceInfo> Engine::captureDevices() {
     std::vector<CaptureDeviceInfo> devices;
-    if (!initSdlAudio()) {
+    if (!initSdlAudio(nullptr)) {
         return devices;
     }
     const int count = SDL_GetNumAudioDevices(1);
@@ -136,7 +141,7 @@ std::vector<CaptureDeviceInfo> Engine::captureDevices() {
                                info.name.endsWith(QLatin1String(".monitor"), Qt::CaseInsensitive);
         devices.push_back(info);
     }
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    quitSdlAudio();
     return devices;
 }
 

@@ -1,5 +1,22 @@
 // The engine: the voice slots, the mixer shared by the device callback and render(), the output
-// device (SDL2), the master tap and listener.
+// device (SDL2) and its supervisor, the master tap and listener.
+//
+// The device and its supervisor. SDL's callback asks for one device buffer (kDeviceFrames) at a
+// time; the callback mixes it in periods of periodFrames, so taps and the master listener keep
+// their granularity. A thread of the engine's own (the supervisor) watches the device:
+// - Loss. When the sound server goes away SDL marks the device stopped (SDL_GetAudioDeviceStatus
+//   reports SDL_AUDIO_STOPPED) but keeps calling the callback at the buffer's pace; the supervisor
+//   reads that status every kWatchInterval and raises deviceLost, from which on the callback gives
+//   silence without mixing, so no voice moves on. SDL's SDL_AUDIODEVICEREMOVED event would need
+//   SDL's event queue (and its signal handlers) in a Qt program; the status needs nothing. A device
+//   whose callback stops coming (a server that hangs) counts as lost too, without being closed. The
+//   supervisor closes a lost device and opens the default one again every second, off the UI thread.
+// - Underruns. SDL 2 tells nothing of the server's own underflows, so the callback measures them on
+//   the device's clock: the frames it has handed over say when the next request is due; a request
+//   later than the whole device buffer lasts means the device ran dry.
+// - Priority. The device thread is made real-time (SDL asks rtkit for it where rtkit runs; the
+//   supervisor tries the scheduler itself, as root or under an rtprio limit, where that failed),
+//   because a busy machine delays an ordinary thread for longer than a desktop buffer lasts.
 #include "audio/engine.h"
 
 #include "audio/realtime.h"
@@ -10,37 +27,60 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 namespace kelvane::audio {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kWatchInterval = std::chrono::milliseconds(20);
+constexpr auto kReopenInterval = std::chrono::seconds(1);
+// A device whose callback has not come for this long has stopped taking sound.
+constexpr auto kStallLimit = std::chrono::milliseconds(1500);
+// The device's clock may run this much slower than the system's before its lateness adds up.
+constexpr double kClockTolerance = 0.005;
+// Real-time priority of the device thread: above every ordinary thread, below a sound server's own.
+constexpr int kRealtimePriority = 3;
+
 // Starts SDL's audio and opens the default output at 44100 Hz stereo float. SDL converts to whatever
-// the device wants, so the callback always sees that format. On failure the audio system is let go
-// again and 0 returned, with the reason in error.
-SDL_AudioDeviceID openOutputDevice(int periodFrames, SDL_AudioCallback callback, void* userdata,
-                                   QString* error) {
-    if (!initSdlAudio(error)) {
-        return 0;
-    }
+// the device wants, so the callback always sees that format; the driver may choose the buffer size.
+// 0 on failure, with the reason in error. The caller holds sdlDeviceMutex().
+SDL_AudioDeviceID openOutputDevice(int deviceFrames, SDL_AudioCallback callback, void* userdata,
+                                   int* obtainedFrames, QString* error) {
     SDL_AudioSpec want{};
     want.freq = kSampleRate;
     want.format = AUDIO_F32SYS;
     want.channels = kChannels;
-    want.samples = static_cast<Uint16>(periodFrames);
+    want.samples = static_cast<Uint16>(deviceFrames);
     want.callback = callback;
     want.userdata = userdata;
     SDL_AudioSpec have{};
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device == 0) {
-        if (error) {
-            *error =
-                QStringLiteral("cannot open the output device: %1").arg(QString::fromUtf8(SDL_GetError()));
-        }
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    const SDL_AudioDeviceID device =
+        SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (device == 0 && error) {
+        *error = QStringLiteral("cannot open the output device: %1").arg(QString::fromUtf8(SDL_GetError()));
+    }
+    if (obtainedFrames) {
+        *obtainedFrames = device != 0 ? have.samples : 0;
     }
     return device;
+}
+
+void say(const char* line) {
+    std::fprintf(stderr, "kelvane: %s\n", line);
+}
+
+std::int64_t nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
 } // namespace
@@ -48,6 +88,7 @@ SDL_AudioDeviceID openOutputDevice(int periodFrames, SDL_AudioCallback callback,
 struct Engine::Impl {
     explicit Impl(Options o) : options(o) {
         options.periodFrames = std::clamp(options.periodFrames, 16, kPeriodFrames);
+        options.deviceFrames = std::clamp(options.deviceFrames, options.periodFrames, 8192);
         options.maxVoices = std::max(options.maxVoices, 1);
         voiceSlots = std::make_unique<std::atomic<VoiceCore*>[]>(static_cast<std::size_t>(options.maxVoices));
         owned.reserve(static_cast<std::size_t>(options.maxVoices));
@@ -80,14 +121,162 @@ struct Engine::Impl {
         }
     }
 
+    // Audio thread: measures this request against the device's clock. Requests come when the device
+    // has room; in the steady state the earliest of them mark when the buffer is full. One that comes
+    // later than a whole buffer after it was due found the device empty.
+    void clockRequest(int frames) {
+        const std::int64_t now = nowNs();
+        lastCallbackNs.store(now, std::memory_order_relaxed);
+        const std::uint32_t epoch = deviceEpoch.load(std::memory_order_acquire);
+        const double t = double(now) * 1e-9;
+        if (epoch != clock.epoch) {
+            clock = {epoch, 0, 0.0, 0};
+            if (audioThread.load(std::memory_order_relaxed) == 0) {
+                audioThread.store(static_cast<int>(::syscall(SYS_gettid)), std::memory_order_relaxed);
+            }
+        }
+        // The first requests only fill the server's buffer, and a server may take a while to start.
+        if (clock.requests >= 2) {
+            const double sent = double(clock.frames) / kSampleRate;
+            const double late = t - (clock.anchor + sent);
+            if (late > double(frames) / kSampleRate) {
+                deviceUnderruns.fetch_add(1, std::memory_order_relaxed);
+                clock.anchor = t - sent;
+            } else {
+                const double slack = kClockTolerance * double(frames) / kSampleRate;
+                clock.anchor = std::min(clock.anchor + slack, t - sent);
+            }
+        } else {
+            clock.anchor = t - double(clock.frames) / kSampleRate;
+            running.store(clock.requests == 1, std::memory_order_relaxed);
+        }
+        ++clock.requests;
+        clock.frames += frames;
+    }
+
     static void callback(void* user, Uint8* stream, int len) {
         auto* self = static_cast<Impl*>(user);
         auto* out = reinterpret_cast<float*>(stream);
         const int frames = len / static_cast<int>(sizeof(float) * kChannels);
+        if (self->deviceLost.load(std::memory_order_acquire)) {
+            // SDL goes on calling a device that is gone: nothing plays, so nothing moves on.
+            std::memset(stream, 0, static_cast<std::size_t>(len));
+            return;
+        }
+        self->clockRequest(frames);
         for (int done = 0; done < frames;) {
             const int n = std::min(self->options.periodFrames, frames - done);
             self->mixPeriod(out + 2 * done, n);
             done += n;
+        }
+    }
+
+    // Opens the device and starts its callback; the caller holds sdlDeviceMutex().
+    bool openDevice(QString* error) {
+        int obtained = 0;
+        const SDL_AudioDeviceID id =
+            openOutputDevice(options.deviceFrames, &Impl::callback, this, &obtained, error);
+        if (id == 0) {
+            return false;
+        }
+        device = id;
+        grantedFrames.store(obtained);
+        audioThread.store(0, std::memory_order_relaxed);
+        running.store(false, std::memory_order_relaxed);
+        lastCallbackNs.store(nowNs(), std::memory_order_relaxed);
+        deviceEpoch.fetch_add(1, std::memory_order_release);
+        deviceLost.store(false, std::memory_order_release);
+        SDL_PauseAudioDevice(id, 0);
+        return true;
+    }
+
+    void closeDevice() {
+        std::lock_guard lock(sdlDeviceMutex());
+        if (device != 0) {
+            SDL_CloseAudioDevice(device); // returns once the callback has finished
+            device = 0;
+        }
+        grantedFrames.store(0);
+    }
+
+    // The supervisor's thread: watches the device, reopens a lost one. Ends on stopSupervisor.
+    void supervise() {
+        bool realtimeTried = false;
+        bool stalled = false;
+        auto nextTry = Clock::now();
+        std::unique_lock lock(watchMutex);
+        while (!quit) {
+            watchWake.wait_for(lock, kWatchInterval, [this] { return quit; });
+            if (quit) {
+                break;
+            }
+            lock.unlock();
+            if (device == 0) {
+                if (Clock::now() >= nextTry) {
+                    nextTry = Clock::now() + kReopenInterval;
+                    std::lock_guard sdl(sdlDeviceMutex());
+                    if (openDevice(nullptr)) {
+                        realtimeTried = false;
+                        say("the output device is back; playing on");
+                    }
+                }
+            } else if (SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED) {
+                deviceLost.store(true, std::memory_order_release);
+                if (!stalled) {
+                    say("the output device was lost (sound server gone?); playback holds until it is back");
+                }
+                stalled = false;
+                closeDevice();
+                nextTry = Clock::now() + kReopenInterval;
+            } else {
+                const auto quiet =
+                    std::chrono::nanoseconds(nowNs() - lastCallbackNs.load(std::memory_order_relaxed));
+                if (!stalled && quiet > kStallLimit && running.load(std::memory_order_relaxed)) {
+                    stalled = true;
+                    deviceLost.store(true, std::memory_order_release);
+                    say("the output device stopped taking sound; playback holds until it takes it again");
+                } else if (stalled && quiet < kWatchInterval * 4) {
+                    // It has called again (and been given silence): let it mix from here.
+                    stalled = false;
+                    deviceEpoch.fetch_add(1, std::memory_order_release);
+                    deviceLost.store(false, std::memory_order_release);
+                    say("the output device takes sound again; playing on");
+                }
+                if (!realtimeTried && audioThread.load(std::memory_order_relaxed) != 0) {
+                    realtimeTried = true;
+                    makeRealtime(audioThread.load(std::memory_order_relaxed));
+                }
+            }
+            lock.lock();
+        }
+    }
+
+    // SDL has asked rtkit for real-time scheduling; where that failed, try the scheduler directly
+    // (root, or an rtprio limit). Where neither is allowed the thread keeps the priority SDL gave it.
+    static void makeRealtime(int tid) {
+        const int policy = sched_getscheduler(tid);
+        if (policy < 0 || (policy & ~SCHED_RESET_ON_FORK) == SCHED_FIFO ||
+            (policy & ~SCHED_RESET_ON_FORK) == SCHED_RR) {
+            return;
+        }
+        sched_param param{};
+        param.sched_priority = kRealtimePriority;
+        sched_setscheduler(tid, SCHED_RR | SCHED_RESET_ON_FORK, &param);
+    }
+
+    void startSupervisor() {
+        quit = false;
+        supervisor = std::thread([this] { supervise(); });
+    }
+
+    void stopSupervisor() {
+        {
+            std::lock_guard lock(watchMutex);
+            quit = true;
+        }
+        watchWake.notify_all();
+        if (supervisor.joinable()) {
+            supervisor.join();
         }
     }
 
@@ -110,10 +299,34 @@ struct Engine::Impl {
     std::unique_ptr<std::atomic<VoiceCore*>[]> voiceSlots;
     std::atomic<int> voiceCount{0};
     std::atomic<std::uint64_t> underruns{0};
+    std::atomic<std::uint64_t> deviceUnderruns{0};
     std::atomic<float> masterTap[2 * kSpectrumFrames] = {};
     std::atomic<std::uint32_t> masterPos{0};
     std::function<void(std::span<const float>)> listener;
+
+    // The device: started and its id belong to the UI thread while no supervisor runs, to the
+    // supervisor while it does.
+    bool started = false;
     SDL_AudioDeviceID device = 0;
+    std::atomic<int> grantedFrames{0};
+    std::atomic<bool> deviceLost{false};       // supervisor -> callback: mix nothing
+    std::atomic<std::uint32_t> deviceEpoch{0}; // supervisor -> callback: a new device, a new clock
+    std::atomic<std::int64_t> lastCallbackNs{0};
+    std::atomic<int> audioThread{0};  // callback -> supervisor: the device thread's id
+    std::atomic<bool> running{false}; // callback -> supervisor: the device has taken its first buffers
+
+    // Audio thread only: the device's clock.
+    struct DeviceClock {
+        std::uint32_t epoch = 0;
+        std::int64_t frames = 0; // handed to the device since it opened
+        double anchor = 0.0;     // seconds: when frame 0 was due, if every request came on time
+        int requests = 0;
+    } clock;
+
+    std::thread supervisor;
+    std::mutex watchMutex;
+    std::condition_variable watchWake;
+    bool quit = false; // under watchMutex
 };
 
 Engine::Engine(Options options) : impl_(std::make_unique<Impl>(options)) {}
@@ -125,39 +338,64 @@ Engine::~Engine() {
 }
 
 bool Engine::canOpenOutputDevice(QString* error) {
-    // Queued audio (no callback): nothing runs, the device is only tried.
-    const SDL_AudioDeviceID device = openOutputDevice(kPeriodFrames, nullptr, nullptr, error);
-    if (device == 0) {
+    if (!initSdlAudio(error)) {
         return false;
     }
-    SDL_CloseAudioDevice(device);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return true;
+    SDL_AudioDeviceID device = 0;
+    {
+        // Queued audio (no callback): nothing runs, the device is only tried.
+        std::lock_guard lock(sdlDeviceMutex());
+        device = openOutputDevice(kDeviceFrames, nullptr, nullptr, nullptr, error);
+        if (device != 0) {
+            SDL_CloseAudioDevice(device);
+        }
+    }
+    quitSdlAudio();
+    return device != 0;
 }
 
 bool Engine::start(QString* error) {
-    if (!impl_->options.openDevice || impl_->device != 0) {
+    if (!impl_->options.openDevice || impl_->started) {
         return true;
     }
-    impl_->device = openOutputDevice(impl_->options.periodFrames, &Impl::callback, impl_.get(), error);
-    if (impl_->device == 0) {
+    if (!initSdlAudio(error)) {
         return false;
     }
-    SDL_PauseAudioDevice(impl_->device, 0);
+    // Ask for a real-time device thread (through rtkit where it runs); the user's setting wins.
+    SDL_SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
+    {
+        std::lock_guard lock(sdlDeviceMutex());
+        if (!impl_->openDevice(error)) {
+            quitSdlAudio();
+            return false;
+        }
+    }
+    impl_->started = true;
+    impl_->startSupervisor();
     return true;
 }
 
 void Engine::stopDevice() {
-    if (impl_->device == 0) {
+    if (!impl_->started) {
         return;
     }
-    SDL_CloseAudioDevice(impl_->device); // returns once the callback has finished
-    impl_->device = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    impl_->stopSupervisor();
+    impl_->closeDevice();
+    impl_->deviceLost.store(false);
+    impl_->started = false;
+    quitSdlAudio();
 }
 
 bool Engine::deviceOpen() const {
-    return impl_->device != 0;
+    return impl_->started;
+}
+
+bool Engine::deviceLost() const {
+    return impl_->deviceLost.load();
+}
+
+int Engine::deviceFrames() const {
+    return impl_->grantedFrames.load();
 }
 
 Voice* Engine::createVoice(const QString& name) {
@@ -200,7 +438,9 @@ void Engine::masterTap(std::span<float, 2 * kSpectrumFrames> out) const {
 }
 
 void Engine::setMasterListener(std::function<void(std::span<const float>)> listener) {
-    if (deviceOpen()) {
+    // The supervisor may be reopening the device: its id is only stable under the device lock.
+    std::lock_guard lock(sdlDeviceMutex());
+    if (impl_->device != 0) {
         SDL_LockAudioDevice(impl_->device);
         impl_->listener = std::move(listener);
         SDL_UnlockAudioDevice(impl_->device);
@@ -210,7 +450,11 @@ void Engine::setMasterListener(std::function<void(std::span<const float>)> liste
 }
 
 std::uint64_t Engine::underruns() const {
-    return impl_->underruns.load();
+    return impl_->underruns.load() + impl_->deviceUnderruns.load();
+}
+
+std::uint64_t Engine::deviceUnderruns() const {
+    return impl_->deviceUnderruns.load();
 }
 
 } // namespace kelvane::audio

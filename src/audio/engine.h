@@ -20,7 +20,13 @@ namespace kelvane::audio {
 
 inline constexpr int kSampleRate = 44100;
 inline constexpr int kChannels = 2;
-inline constexpr int kPeriodFrames = 256;   // output period: 256 frames, about 5.8 ms
+inline constexpr int kPeriodFrames = 256; // mixing period: 256 frames, about 5.8 ms
+// The device buffer asked of the sound server: 1024 frames, about 23 ms. PulseAudio takes it as the
+// whole output latency (it reports 17 to 23 ms) and asks for a quarter of it at a time, so the device
+// thread may wake about 11 ms late without a gap; 256 frames left it under 3 ms, which a busy machine
+// overran many times a minute. More than about 1100 frames and the server reports over 25 ms. The
+// engine mixes the buffer in kPeriodFrames periods.
+inline constexpr int kDeviceFrames = 1024;
 inline constexpr int kSpectrumFrames = 512; // frames kept by each voice's spectrum tap
 
 // What a voice is doing, as the UI sees it.
@@ -131,6 +137,7 @@ public:
     struct Options {
         bool openDevice = true;           // false: no output device, drive the mix with render()
         int periodFrames = kPeriodFrames; // at most 256
+        int deviceFrames = kDeviceFrames; // the device buffer asked for (the driver may choose another)
         int maxVoices = 16;
     };
 
@@ -144,10 +151,19 @@ public:
     // Opens nothing that it does not close again.
     static bool canOpenOutputDevice(QString* error = nullptr);
 
-    // Opens the output device (when Options::openDevice) and starts the audio callback.
+    // Opens the output device (when Options::openDevice) and starts the audio callback. From then on
+    // a device that goes away (the sound server ended) is noticed within a fraction of a second: one
+    // line on stderr, every voice holds its position, and the device is tried again every second
+    // until it opens; then the voices go on from where they were, with one more line. All of it
+    // runs on a thread of the engine's own, never on the caller's.
     bool start(QString* error = nullptr);
     void stopDevice();
+    // True from a successful start() to stopDevice(), also while a lost device is being reopened.
     bool deviceOpen() const;
+    // True while the output device is gone (or has stopped taking sound) and nothing is mixed.
+    bool deviceLost() const;
+    // The device buffer in frames as the driver granted it; 0 without a device.
+    int deviceFrames() const;
 
     // A new voice, owned by the engine and valid until the engine ends. Returns nullptr when all
     // voice slots are taken.
@@ -167,8 +183,14 @@ public:
     // start(); the callback must not lock, allocate or touch files.
     void setMasterListener(std::function<void(std::span<const float>)> listener);
 
-    // Periods in which a playing file voice had fewer decoded frames ready than the period needed.
+    // Underruns of both kinds: periods in which a playing file voice had fewer decoded frames ready
+    // than the period needed, and device underruns.
     std::uint64_t underruns() const;
+    // Times the device itself ran dry: its callback came later than the whole device buffer lasts,
+    // measured against the frames it has taken so far (the device's own clock). SDL 2 reports no
+    // server underflow, so this is a lower bound: a request answered only a little late can still
+    // cost the server one block.
+    std::uint64_t deviceUnderruns() const;
 
     // Capture devices, and opening one. Returns nullptr, with the reason in error, when it fails.
     static std::vector<CaptureDeviceInfo> captureDevices();

@@ -19,4 +19,13 @@ bool initSdlAudio(QString* error) {
     return true;
 }
 
+void quitSdlAudio() {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::mutex& sdlDeviceMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 } // namespace kelvane::audio

@@ -34,14 +34,13 @@ done
 [ -n "$window" ] || { echo "no window titled Kelvane"; kill "$pid"; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$window")" # X, Y, WIDTH, HEIGHT
 echo "window $window at $X,$Y size ${WIDTH}x$HEIGHT"
-# The first frame reaches the screen some time after the window is mapped (seconds on a busy
-# machine with the sanitizers' build): look until the skin shows, for up to 30 seconds.
+# The first frame may take a while to reach the screen on a busy machine: look again until it has.
 colours=0
 for _ in $(seq 1 60); do
+    sleep 0.5
     import -window root "$work/screenshot.png"
     colours=$(convert "$work/screenshot.png" -format '%k' info:)
     [ "$colours" -ge 2000 ] && break
-    sleep 0.5
 done
 echo "distinct colours: $colours"
 if [ "$colours" -lt 2000 ]; then

@@ -1,0 +1,241 @@
+// The engine on a real sound server: each test starts its own PulseAudio with a null sink, plays the
+// check tone through SDL's pulseaudio driver and records the sink's monitor, so what is checked is
+// what a listener would have heard.
+// - With the calling thread blocked twice for a second the tone plays through, nothing of it skipped
+//   or played twice, and the server reports at most 25 ms of output latency. Silences the server
+//   fills in when a loaded test machine makes the device late are printed, not failed: the target
+//   (no gap over 5 ms for 60 s with 8 busy loops beside it) is bench/soundserver's, since a test
+//   machine's load is not ours.
+// - A gap made on the device thread on purpose is heard and counted as a device underrun.
+// - The server killed mid-song: one line on stderr, positions hold, and once a new server is up on
+//   the same socket the song goes on from where it was.
+#include "audio/engine.h"
+#include "support/audio_fixtures.h"
+#include "support/pulse_server.h"
+#include "support/stderr_capture.h"
+#include "support/tone_check.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+using namespace kelvane::audio;
+namespace fx = kelvane::testing;
+
+namespace {
+
+constexpr double kMaxGapMs = 5.0;
+constexpr double kMaxLatencyMs = 25.0;
+
+std::string describe(const fx::ToneReport& r) {
+    std::string s;
+    for (const auto& g : r.gaps) {
+        char line[96];
+        std::snprintf(line, sizeof line, "  %.3f s: %s %.1f ms\n", double(g.frame) / kSampleRate,
+                      g.jump ? "break in the tone" : "silence", g.ms);
+        s += line;
+    }
+    return s;
+}
+
+// Breaks in the tone: frames skipped or played twice (the engine's doing, whatever the load).
+int breaks(const fx::ToneReport& r) {
+    return int(std::count_if(r.gaps.begin(), r.gaps.end(), [](const auto& g) { return g.jump; }));
+}
+
+// Blocks the calling thread (busy, as a long handler on the UI thread would) for `ms`.
+void blockFor(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+    }
+}
+
+template <typename Pred> bool waitUntil(Pred pred, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > timeoutMs) {
+            return false;
+        }
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+class PulseOutput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fx::PulseServer::installed()) {
+            GTEST_SKIP() << "pulseaudio, pactl and parec are not installed (scripts/setup.sh installs them)";
+        }
+        ASSERT_TRUE(dir.isValid());
+        server = std::make_unique<fx::PulseServer>(dir.path());
+        QString error;
+        ASSERT_TRUE(server->start(&error)) << error.toStdString();
+        server->useInThisProcess();
+    }
+
+    // The check tone, `seconds` long; returns its length in frames.
+    long long makeTone(const QString& name, double seconds) {
+        const long long frames = static_cast<long long>(seconds * kSampleRate);
+        EXPECT_TRUE(fx::writeWav(dir.filePath(name), seconds, fx::checkToneSignal(frames)));
+        return frames;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<fx::PulseServer> server;
+};
+
+TEST_F(PulseOutput, KeepsPlayingWhileTheCallerIsBlocked) {
+    const double seconds = 10.0;
+    makeTone("tone.wav", seconds);
+    fx::MonitorRecording monitor(*server, dir.filePath("monitor.raw"));
+    QString error;
+    ASSERT_TRUE(monitor.start(&error)) << error.toStdString();
+
+    Engine engine;
+    ASSERT_TRUE(engine.start(&error)) << error.toStdString();
+    EXPECT_LE(1000.0 * engine.deviceFrames() / kSampleRate, kMaxLatencyMs);
+    Voice* voice = engine.createVoice("tone");
+    ASSERT_TRUE(voice->open(dir.filePath("tone.wav"), &error)) << error.toStdString();
+    double latency = -1;
+    QString latencies;
+    const int deviceFrames = engine.deviceFrames();
+    {
+        voice->play();
+        QElapsedTimer clock;
+        clock.start();
+        int blocks = 0;
+        while (voice->state() == VoiceState::Playing && clock.elapsed() < 3 * 1000 * seconds) {
+            // The caller's thread (the UI's, in the program) is stuck twice for a second.
+            if (blocks < 2 && clock.elapsed() > 2500 + 3500 * blocks) {
+                blockFor(1000);
+                ++blocks;
+            }
+            // The server settles the stream's latency in its first half second.
+            if (clock.elapsed() > 1000) {
+                const double now = server->playbackLatencyMs();
+                latencies += QString::number(now, 'f', 1) + QLatin1Char(' ');
+                latency = std::max(latency, now);
+            }
+            QThread::msleep(200);
+        }
+        EXPECT_EQ(blocks, 2);
+    }
+    EXPECT_EQ(voice->state(), VoiceState::Ended);
+    QThread::msleep(300);
+    monitor.stop();
+    engine.stopDevice();
+
+    const auto recorded = monitor.samples();
+    const fx::ToneReport report = fx::checkTone(recorded, kMaxGapMs);
+    ASSERT_GE(report.firstToneFrame, 0) << "nothing was heard";
+    EXPECT_EQ(breaks(report), 0) << describe(report);
+    EXPECT_GT(latency, 0) << "the server never listed the stream";
+    EXPECT_LE(latency, kMaxLatencyMs) << "reported (ms): " << latencies.toStdString();
+    EXPECT_EQ(engine.underruns(), engine.deviceUnderruns()) << "a voice fell behind";
+    std::printf("%d gaps over %.0f ms, longest silence %.1f ms, server latency up to %.1f ms, device buffer "
+                "%d frames\n",
+                int(report.gaps.size()), kMaxGapMs, report.longestSilenceMs, latency, deviceFrames);
+}
+
+// A device thread held up longer than the device buffer lasts: the monitor has a gap, and the engine
+// counts it although every voice had its frames ready.
+TEST_F(PulseOutput, AGapOnTheDeviceCountsAsAnUnderrun) {
+    makeTone("tone.wav", 3.0);
+    fx::MonitorRecording monitor(*server, dir.filePath("monitor.raw"));
+    QString error;
+    ASSERT_TRUE(monitor.start(&error)) << error.toStdString();
+    Engine engine;
+    std::atomic<long long> periods{0};
+    engine.setMasterListener([&](std::span<const float>) {
+        if (periods.fetch_add(1) == 200) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        }
+    });
+    ASSERT_TRUE(engine.start(&error)) << error.toStdString();
+    Voice* voice = engine.createVoice("tone");
+    ASSERT_TRUE(voice->open(dir.filePath("tone.wav"), &error)) << error.toStdString();
+    voice->play();
+    ASSERT_TRUE(waitUntil([&] { return voice->state() != VoiceState::Playing; }, 10000));
+    QThread::msleep(300);
+    monitor.stop();
+    engine.stopDevice();
+
+    const fx::ToneReport report = fx::checkTone(monitor.samples(), kMaxGapMs);
+    EXPECT_GE(report.longestSilenceMs, 30.0) << describe(report);
+    EXPECT_GE(engine.deviceUnderruns(), 1u);
+    EXPECT_LE(engine.deviceUnderruns(), 3u) << "one stall counted as many";
+}
+
+TEST_F(PulseOutput, SurvivesTheServerGoingAway) {
+    const long long fileFrames = makeTone("song.wav", 20.0);
+    auto first = std::make_unique<fx::MonitorRecording>(*server, dir.filePath("before.raw"));
+    QString error;
+    ASSERT_TRUE(first->start(&error)) << error.toStdString();
+    fx::StderrCapture log(dir.filePath("stderr.txt"));
+
+    Engine engine;
+    ASSERT_TRUE(engine.start(&error)) << error.toStdString();
+    Voice* voice = engine.createVoice("song");
+    ASSERT_TRUE(voice->open(dir.filePath("song.wav"), &error)) << error.toStdString();
+    voice->play();
+    ASSERT_TRUE(waitUntil([&] { return voice->position() > 2.0; }, 10000));
+
+    server->kill();
+    QElapsedTimer sinceKill;
+    sinceKill.start();
+    ASSERT_TRUE(waitUntil([&] { return engine.deviceLost(); }, 2000)) << "the lost device went unnoticed";
+    const qint64 noticedMs = sinceKill.elapsed();
+    const std::int64_t held = voice->positionFrames();
+    QThread::msleep(1500);
+    EXPECT_EQ(voice->positionFrames(), held) << "a voice moved on with no device";
+    EXPECT_EQ(voice->state(), VoiceState::Playing);
+    EXPECT_TRUE(engine.deviceOpen());
+
+    // What was heard last before the server went: the song holds about there.
+    first->stop();
+    const auto before = first->samples();
+    const fx::ToneReport beforeReport = fx::checkTone(before, kMaxGapMs);
+    ASSERT_GE(beforeReport.lastToneFrame, 0);
+    const long long lastHeard = fx::tonePositionAt(before, beforeReport.lastToneFrame - 20, fileFrames);
+    EXPECT_GE(held, lastHeard - kSampleRate / 100);
+    EXPECT_LE(held, lastHeard + kSampleRate / 4) << "more than a quarter of a second was lost";
+
+    // A new server on the same socket.
+    ASSERT_TRUE(server->start(&error)) << error.toStdString();
+    fx::MonitorRecording second(*server, dir.filePath("after.raw"));
+    ASSERT_TRUE(second.start(&error)) << error.toStdString();
+    QElapsedTimer sinceBack;
+    sinceBack.start();
+    ASSERT_TRUE(waitUntil([&] { return !engine.deviceLost(); }, 3000)) << "the device was not reopened";
+    const qint64 reopenedMs = sinceBack.elapsed();
+    ASSERT_TRUE(waitUntil([&] { return voice->positionFrames() > held + 2 * kSampleRate; }, 10000));
+    second.stop();
+    engine.stopDevice();
+    const QString lines = log.finish();
+
+    const auto after = second.samples();
+    const fx::ToneReport afterReport = fx::checkTone(after, kMaxGapMs);
+    ASSERT_GE(afterReport.firstToneFrame, 0) << "nothing sounded after the server came back";
+    const long long resumedAt = fx::tonePositionAt(after, afterReport.firstToneFrame + 20, fileFrames) - 20;
+    EXPECT_NEAR(double(resumedAt), double(held), kSampleRate / 50.0) << "it did not go on where it was";
+    EXPECT_EQ(breaks(afterReport), 0) << describe(afterReport);
+
+    EXPECT_EQ(lines.count(QStringLiteral("kelvane: the output device was lost")), 1) << lines.toStdString();
+    EXPECT_EQ(lines.count(QStringLiteral("kelvane: the output device is back")), 1) << lines.toStdString();
+    std::printf("noticed after %lld ms, reopened %lld ms after the server was up, held at %.3f s, "
+                "last heard %.3f s, resumed at %.3f s\n",
+                static_cast<long long>(noticedMs), static_cast<long long>(reopenedMs),
+                double(held) / kSampleRate, double(lastHeard) / kSampleRate, double(resumedAt) / kSampleRate);
+}
+
+} // namespace
