@@ -130,6 +130,8 @@ public:
     virtual bool waitForData(int timeoutMs) = 0;
     // Samples lost because the reader fell behind.
     virtual std::uint64_t overruns() const = 0;
+    // Whether the device has gone (unplugged, or its sound server ended): nothing more will come.
+    virtual bool lost() const = 0;
 };
 
 class Engine {
@@ -179,8 +181,9 @@ public:
 
     // The last kSpectrumFrames frames of the master mix, interleaved stereo, oldest first.
     void masterTap(std::span<float, 2 * kSpectrumFrames> out) const;
-    // Called on the audio thread with every mixed period (interleaved stereo float). Set before
-    // start(); the callback must not lock, allocate or touch files.
+    // Called on the audio thread with every mixed period (interleaved stereo float); the callback
+    // must not lock, allocate or touch files. While the device runs, a change waits for the period
+    // being mixed, so once this returns the old listener is no longer called.
     void setMasterListener(std::function<void(std::span<const float>)> listener);
 
     // Underruns of both kinds: periods in which a playing file voice had fewer decoded frames ready

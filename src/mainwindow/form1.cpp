@@ -5,10 +5,12 @@
 #include "mainwindow/form1.h"
 
 #include "decks/deck_engine.h"
+#include "decks/panel/console_layout.h"
 #include "mainwindow/jukebox/now_playing_window.h"
 #include "mainwindow/launchers.h"
 #include "mainwindow/playlist_store.h"
 #include "meters/meter.h"
+#include "platform/audiocapture/audio_capture.h"
 #include "platform/cdaudio/cd_device.h"
 #include "platform/cdaudio/cd_drives.h"
 #include "platform/forms/message_boxes.h"
@@ -187,6 +189,22 @@ Form1::Form1(Form1Services services, QWidget* parent)
         dj_ = new decks::DjConsole(frame9_, scaler_, std::move(console));
         dj_->panel().placeDjMix(picture8_, QRect(874, 10, 48, 32));
     }
+
+    // The recording buttons and clock in the console's recording column; its poll loads the
+    // recording window half a second after start-up.
+    if (services_.engine) {
+        recording::Form100Services rec = services_.recording;
+        if (!rec.boxes)
+            rec.boxes = services_.messageBoxes;
+        if (!rec.makeCapture)
+            rec.makeCapture = [engine =
+                                   services_.engine]() -> std::unique_ptr<audiocapture::AudioCaptureControl> {
+                return std::make_unique<audiocapture::AudioCapture>(*engine);
+            };
+        if (rec.boxes)
+            recording_ = new recording::RecordingPanel(frame9_, scaler_, decks::layout::kRecordingStrip,
+                                                       std::move(rec));
+    }
     scaler_.rescale(); // a hidden window gets its resize event only when shown
 }
 
@@ -336,9 +354,11 @@ void Form1::Unload() {
         return;
     unloaded_ = true;
 
-    // 1. The now-playing window, then the recording window. PENDING(recording window): Form100.
+    // 1. The now-playing window, then the recording window (a recording's file is completed).
     if (jukebox_)
         jukebox_->Form2().Unload();
+    if (recording_)
+        recording_->Unload();
 
     // 2. The CD: stopped, and every device closed.
     if (services_.cd) {
@@ -385,15 +405,16 @@ void Form1::Restore() {
 }
 
 void Form1::Command4_Click() {
-    // Form2, Form1 and Form100 go in that order; closing this window runs the shut-down steps.
+    // Form2, Form1 and Form100 go in that order; closing this window runs the shut-down steps,
+    // whose first step unloads Form100.
     if (jukebox_)
         jukebox_->Form2().Unload();
     close();
-    // PENDING(recording window): unload Form100.
 }
 
 void Form1::Command44_Click() {
-    // PENDING(recording): AudioCapture1 stops first.
+    if (recording_)
+        recording_->AudioCapture1().StopRecord();
     Command4_Click();
 }
 

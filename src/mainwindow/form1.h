@@ -15,6 +15,7 @@
 #include "mainwindow/skin.h"
 #include "platform/forms/layout_scaler.h"
 #include "platform/mediaplayer/media_player.h"
+#include "recording/recording_panel.h"
 #include "timetravel/sound_player.h"
 #include "timetravel/time_travel_panel.h"
 
@@ -68,6 +69,9 @@ public:
     DjPanel& Frame9() { return *frame9_; }
     // The DJ console in Frame9 (none without the decks' library or an engine).
     decks::DjConsole* djConsole() const { return dj_.data(); }
+    // The console's recording buttons and clock in Frame9, and through them the recording window
+    // Form100 (none without an engine).
+    recording::RecordingPanel* recordingPanel() const { return recording_.data(); }
     LowerStrip& Picture8() { return *picture8_; }
     NotificationIcon& trayIcon() { return tray_; }
     // The jukebox: playlist, transport, track display, slideshow and the now-playing window (none
@@ -111,7 +115,8 @@ private:
     std::unique_ptr<decks::MediaPlayerControls<mediaplayer::MediaPlayer>> mediaControls_, effectsControls_;
     std::unique_ptr<timetravel::TimeTravelPanel> time_;
     std::unique_ptr<JukeboxPanel> jukebox_;
-    QPointer<decks::DjConsole> dj_; // a child of Frame9, ended first
+    QPointer<decks::DjConsole> dj_;                 // a child of Frame9, ended first
+    QPointer<recording::RecordingPanel> recording_; // a child of Frame9
     bool mixerMessageShown_ = false;
     bool unloaded_ = false;
     bool painted_ = false;

@@ -16,6 +16,7 @@
 #include "platform/forms/twips.h"
 #include "segmentdisplay/morph_display.h"
 #include "support/audio_fixtures.h"
+#include "support/fake_capture.h"
 #include "support/fake_launcher.h"
 #include "support/fake_reports.h"
 #include "support/fake_wavein.h"
@@ -89,6 +90,7 @@ protected:
         };
         s.waveIn = &waveIn;
         s.meterCapture = capture::WaveInRecorder::Services{.reports = &reports};
+        s.recording = recording;
         auto form = std::make_unique<Form1>(std::move(s));
         form->resize(kDesignWidth, kDesignHeight);
         return form;
@@ -118,6 +120,7 @@ protected:
         decks = &deckEngine;
     }
     std::unique_ptr<forms::SettingsStore> settings;
+    recording::Form100Services recording; // the recording window's; empty: the real ones
     kelvane::testing::FakeLauncher launcher;
     int probes = 0;
     int ends = 0;
@@ -250,7 +253,8 @@ TEST_F(Form1Test, ControlsAreUncoveredAndApartOnCommonScreens) {
         Append(clicked, time.Command3, time.Command8, time.AlarmSetting, console->panel().cmdPlay1(1),
                console->panel().cmdPlay1(2), console->panel().Command42(), form->jukebox()->Command23,
                form->Picture8().Command4, form->Frame9().Command44, form->Frame9().cmdmp3burner,
-               form->Frame9().Command60);
+               form->Frame9().Command60, form->recordingPanel()->Command47, form->recordingPanel()->Command48,
+               form->recordingPanel()->Command51);
         for (cdaudio::Button b : cdaudio::kButtons)
             clicked.push_back(form->Frame8().MMControl1->button(b));
         for (int n = 1; n <= 13; ++n)
@@ -546,6 +550,32 @@ TEST_F(Form1Test, RegistryDatOfAnEmptyPlaylistIsEmptyAndReplacesTheOldFile) {
     QFile file(programFolder + "/Registry.dat");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.size(), 0);
+}
+
+// "Exit" mid-recording: the main window's own capture control is told to stop first, then the
+// shut-down unloads the recording window, whose recording ends with its file completed.
+TEST_F(Form1Test, ExitMidRecordingStopsBothCaptureControlsInOrder) {
+    kelvane::testing::FakeCaptureSetup fake;
+    recording.makeCapture = kelvane::testing::FakeCaptures(fake);
+    recording.browseFolder = [this](QWidget*, const QString&) {
+        return dir.path();
+    };
+    auto form = makeForm(true);
+    form->Load();
+    recording::RecordingPanel* panel = form->recordingPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->Timer25.Enabled());
+    ASSERT_TRUE(panel->Timer25.fire()); // the window loads, hidden
+    ASSERT_NE(panel->loadedForm100(), nullptr);
+    EXPECT_TRUE(panel->loadedForm100()->isHidden());
+    panel->Command47->click();
+    ASSERT_TRUE(panel->loadedForm100()->Capturing());
+    fake.log.clear();
+    form->Frame9().Command44->click();
+    EXPECT_EQ(fake.log, (QStringList{"main: StopRecord", "form: StopRecord"}));
+    EXPECT_EQ(panel->loadedForm100(), nullptr);
+    EXPECT_FALSE(panel->Timer25.Enabled()); // nothing loads it again
+    EXPECT_EQ(ends, 1);
 }
 
 TEST_F(Form1Test, RegistryDatGoesToTheDataFolderWhereTheProgramFolderCannotBeWritten) {

@@ -3,30 +3,12 @@
 
 #include "platform/forms/dialog_look.h"
 
-#include <QDir>
 #include <QFileDialog>
 
 namespace kelvane::decks {
 
-namespace {
-
-// The first file or folder chosen, or "" when the dialog is cancelled.
-QString Run(QFileDialog& dialog, QWidget* owner) {
-    forms::StandardDialog(dialog, owner);
-    if (dialog.exec() != QDialog::Accepted)
-        return QString();
-    const QStringList chosen = dialog.selectedFiles();
-    return chosen.isEmpty() ? QString() : chosen.first();
-}
-
-} // namespace
-
 QString BrowseFolder(QWidget* owner, const QString& title) {
-    QFileDialog dialog(nullptr, title, QDir::homePath());
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setFileMode(QFileDialog::Directory);
-    return Run(dialog, owner);
+    return forms::PickFolder(owner, title);
 }
 
 void ConfigureOpenDialog(QFileDialog& dialog) {
@@ -39,7 +21,7 @@ void ConfigureOpenDialog(QFileDialog& dialog) {
 QString OpenOneFile(QWidget* owner) {
     QFileDialog dialog;
     ConfigureOpenDialog(dialog);
-    return Run(dialog, owner);
+    return forms::RunFileDialog(dialog, owner);
 }
 
 } // namespace kelvane::decks

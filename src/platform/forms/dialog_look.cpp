@@ -1,7 +1,9 @@
 // Dialogs outside the dashboard's look; see dialog_look.h.
 #include "platform/forms/dialog_look.h"
 
+#include <QColorDialog>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QScreen>
@@ -55,6 +57,28 @@ void StandardDialog(QFileDialog& dialog, QWidget* owner) {
         header->setSectionResizeMode(QHeaderView::ResizeToContents);
         header->setSectionResizeMode(0, QHeaderView::Stretch);
     }
+}
+
+QString RunFileDialog(QFileDialog& dialog, QWidget* owner) {
+    StandardDialog(dialog, owner);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+QString PickFolder(QWidget* owner, const QString& title) {
+    QFileDialog dialog(nullptr, title, QDir::homePath());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setFileMode(QFileDialog::Directory);
+    return RunFileDialog(dialog, owner);
+}
+
+QColor PickColor(QWidget* owner, const QColor& initial) {
+    QColorDialog dialog(initial);
+    StandardDialog(dialog, owner);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedColor() : QColor();
 }
 
 } // namespace kelvane::forms

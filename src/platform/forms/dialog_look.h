@@ -6,6 +6,9 @@
 // the style's standard palette. Every dialog maker calls StandardDialog on the dialog it made.
 #pragma once
 
+#include <QColor>
+#include <QString>
+
 class QDialog;
 class QFileDialog;
 class QWidget;
@@ -20,5 +23,16 @@ void StandardDialog(QDialog& dialog, QWidget* owner);
 // the name, size, type and date of a file in full (within the owner's screen), and the detail
 // columns as wide as what they show.
 void StandardDialog(QFileDialog& dialog, QWidget* owner);
+
+// Runs a file or folder dialog in the standard look over owner: the first path chosen, or "" when
+// the user cancels.
+QString RunFileDialog(QFileDialog& dialog, QWidget* owner);
+
+// Qt's own folder picker (not the desktop's, so it behaves the same everywhere): file-system
+// folders only, starting at the home folder; "" when the user cancels.
+QString PickFolder(QWidget* owner, const QString& title);
+
+// Qt's colour picker starting at initial; an invalid colour when the user cancels.
+QColor PickColor(QWidget* owner, const QColor& initial);
 
 } // namespace kelvane::forms

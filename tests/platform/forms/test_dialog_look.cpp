@@ -7,6 +7,7 @@
 #include "support/file_dialog.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -129,4 +130,26 @@ TEST(DialogLook, AMessageBoxOverTheDashboardHasTheStylesButtons) {
     EXPECT_EQ(parent, nullptr);
     // The style's light button face, not the dashboard's dark metal.
     EXPECT_GT(buttonFace.lightness(), 160) << buttonFace.name().toStdString();
+}
+
+TEST(DialogLook, TheColourPickerOverTheDashboardHasTheStandardPalette) {
+    DarkOwner owner;
+    QWidget* parent = &owner;
+    QColor window;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            QColorDialog* picker = nullptr;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QColorDialog*>(widget); d && d->isVisible())
+                    picker = d;
+            ASSERT_NE(picker, nullptr);
+            parent = picker->parentWidget();
+            window = picker->palette().color(QPalette::Window);
+            picker->reject();
+        },
+        Qt::QueuedConnection);
+    EXPECT_FALSE(PickColor(&owner, Qt::red).isValid()); // cancelled
+    EXPECT_EQ(parent, nullptr);
+    EXPECT_EQ(window, QApplication::style()->standardPalette().color(QPalette::Window));
 }
