@@ -143,8 +143,11 @@ Form1::Form1(Form1Services services, QWidget* parent)
                 services_.cd->setCommand(QStringLiteral("Close"));
             frame8_->MMControl1->hide();
         };
-        // PENDING(search, file browser): stopSearchPreview, showFileBrowser; the mp3-folder list
-        // hides with the keypad's refresh.
+        jukebox.hooks.stopSearchPreview = [this] {
+            if (search_)
+                search_->StopPreviewTimers();
+        };
+        // PENDING(file browser): showFileBrowser; the mp3-folder list hides with the keypad's refresh.
         jukebox.hooks.refreshKeypad = [this] {
             time_->ShowKeypad();
         };
@@ -166,6 +169,25 @@ Form1::Form1(Form1Services services, QWidget* parent)
         containers.MorphDisplay10 = time_->MorphDisplay(10);
         jukebox_ = std::make_unique<JukeboxPanel>(std::move(jukebox), containers);
         jukebox_->RegisterLayout(scaler_);
+
+        // The music search, over the DJ console; its "Search" button beside the transport buttons
+        // of the lower strip.
+        search::SearchServices search;
+        search.jukebox = jukebox_.get();
+        search.WindowsMediaPlayer1 = windowsMediaPlayer1_.get();
+        search.messageBoxes = services_.messageBoxes;
+        search.programFolder = services_.programFolder;
+        search.dataFolder = services_.dataFolder;
+        search.openCdAudio = [this] {
+            return OpenCdAudio();
+        };
+        search::SearchContainers searchPlaces;
+        searchPlaces.mainWindow = this;
+        searchPlaces.frame7 = design::kFrame7;
+        searchPlaces.command41Strip = picture8_;
+        searchPlaces.command41 = QRect(562, 10, 60, 32);
+        search_ = std::make_unique<search::SearchPanel>(std::move(search), searchPlaces);
+        search_->RegisterLayout(scaler_);
     }
 
     // The DJ console in Frame9, around the meter and "Exit"; "DJ MIX" on the lower strip.
@@ -212,6 +234,7 @@ Form1::~Form1() {
     // The console and the panels hold the players' adapters and the containers: they end first.
     delete dj_.data();
     time_.reset();
+    search_.reset();
     jukebox_.reset();
 }
 
@@ -249,7 +272,9 @@ void Form1::Load() {
     // 6. The jukebox player at full volume.
     if (media_)
         media_->settings.setVolume(100);
-    // 7. PENDING(search): Combo3 selects its first entry, "mp3".
+    // 7. The search type: the first entry, "mp3".
+    if (search_)
+        search_->Combo3->setCurrentIndex(0);
 
     // 8. The jump's speed count.
     time_->ResetJumpSpeed();

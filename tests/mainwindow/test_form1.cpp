@@ -14,6 +14,7 @@
 #include "platform/forms/message_boxes.h"
 #include "platform/forms/settings.h"
 #include "platform/forms/twips.h"
+#include "search/panel/search_panel.h"
 #include "segmentdisplay/morph_display.h"
 #include "support/audio_fixtures.h"
 #include "support/fake_capture.h"
@@ -434,6 +435,60 @@ TEST_F(Form1Test, MixerMessageAndTrayIconAppearOnceOverRepeatedRuns) {
     ASSERT_EQ(icons.size(), 1);
     EXPECT_EQ(icons[0], form->trayIcon().icon());
     EXPECT_FALSE(icons[0]->icon().isNull());
+}
+
+TEST_F(Form1Test, SearchPanelIsShownByItsButtonAndItsPreviewEndsWithTheJukeboxPlay) {
+    auto form = makeForm(true);
+    search::SearchPanel* search = form->search();
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->Combo3->currentIndex(), -1);
+    form->Load();
+    EXPECT_EQ(search->Combo3->currentText(), "mp3");
+    EXPECT_EQ(search->Command41->parentWidget(), &form->Picture8());
+    EXPECT_EQ(search->Command41->text(), "Search");
+    EXPECT_TRUE(search->Frame7->isHidden());
+    form->show();
+    search->Command41->click();
+    ASSERT_FALSE(search->Frame7->isHidden());
+    // Over the DJ console.
+    const QRect shown(search->Frame7->mapTo(form.get(), QPoint(0, 0)), search->Frame7->size());
+    QWidget* top = form->childAt(shown.center());
+    EXPECT_TRUE(top == search->Frame7 || search->Frame7->isAncestorOf(top));
+    // PLAY and a playlist double-click end the preview's timers; the search's STOP does not.
+    const auto previewing = [&] {
+        search->LstV1_DblClick();
+        return search->Timer21.Enabled() && search->Timer23.Enabled();
+    };
+    ASSERT_TRUE(previewing());
+    search->Command43_Click();
+    EXPECT_TRUE(search->Timer21.Enabled());
+    form->jukebox()->Command23->click();
+    EXPECT_FALSE(search->Timer21.Enabled());
+    EXPECT_FALSE(search->Timer23.Enabled());
+    ASSERT_TRUE(previewing());
+    form->jukebox()->Playlist_DblClick();
+    EXPECT_FALSE(search->Timer21.Enabled());
+    EXPECT_FALSE(search->Timer23.Enabled());
+    form->Command13_Click();
+}
+
+TEST_F(Form1Test, PreviewTicksRunTheCdStepsWithoutASecondIconDeviceOrMessage) {
+    auto form = makeForm(false, {audioA});
+    form->Load();
+    ASSERT_TRUE(cd.isOpen());
+    ASSERT_EQ(boxes.shownTexts(), QStringList{"Mixer can not open."});
+    search::SearchPanel* search = form->search();
+    search->LstV1_DblClick();
+    for (int tick = 0; tick < 12; ++tick)
+        ASSERT_TRUE(search->Timer23.fire());
+    EXPECT_EQ(probes, 13);
+    EXPECT_EQ(boxes.shownTexts(), QStringList{"Mixer can not open."});
+    EXPECT_EQ(form->findChildren<QSystemTrayIcon*>().size(), 1);
+    EXPECT_TRUE(cd.isOpen());
+    EXPECT_EQ(cd.drive(), audioA);
+    EXPECT_EQ(cd.Mode(), cdaudio::ModeStopped);
+    cd.setCommand("Close");
+    form->Command13_Click();
 }
 
 TEST_F(Form1Test, CdProbeTakesTheLastDriveHoldingAnAudioDisc) {

@@ -432,6 +432,9 @@ void JukeboxPanel::sayNoFileToPlay() const {
 }
 
 void JukeboxPanel::Playlist_DblClick() {
+    // A song chosen here plays on: the search preview would otherwise pause it at its next tick.
+    if (services_.hooks.stopSearchPreview)
+        services_.hooks.stopSearchPreview();
     SongTitle = Playlist->List(Playlist->ListIndex());
     closeCd();
     Media().setURL(SongTitle);

@@ -1,8 +1,9 @@
 // Writing and reading song lists and the plain playlist dump; the format is described in the header.
 #include "mainwindow/jukebox/song_list_file.h"
 
+#include "platform/files/program_file.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace kelvane {
 namespace {
@@ -17,16 +18,6 @@ bool isLineEnd(char c) {
 // Paths are bytes on Linux; the local 8-bit codec (UTF-8 here) round-trips them.
 QString decodePath(const QByteArray& bytes) {
     return QFile::decodeName(bytes);
-}
-
-bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -97,7 +88,7 @@ QStringList parseSongList(const QByteArray& text) {
 
 bool saveSongList(const QString& path, const QStringList& entries, QString* error) {
     QByteArray bytes;
-    return formatSongList(entries, &bytes, error) && writeAtomically(path, bytes, error);
+    return formatSongList(entries, &bytes, error) && files::WriteAtomically(path, bytes, error);
 }
 
 bool loadSongList(const QString& path, QStringList* out, QString* error) {
@@ -129,7 +120,7 @@ bool savePlainList(const QString& path, const QStringList& entries, QString* err
     QByteArray bytes;
     for (const QString& entry : entries)
         bytes += QFile::encodeName(entry) + "\r\n";
-    return writeAtomically(path, bytes, error);
+    return files::WriteAtomically(path, bytes, error);
 }
 
 } // namespace kelvane

@@ -96,12 +96,16 @@ void TrackDisplayPanel::RegisterLayout(forms::LayoutScaler& scaler) const {
 }
 
 void TrackDisplayPanel::Timer11_Timer() {
-    const double position = media_.controls.currentPosition();
+    ShowPosition(media_);
+}
+
+void TrackDisplayPanel::ShowPosition(mediaplayer::MediaPlayer& player) {
+    const double position = player.controls.currentPosition();
     // Value before Max: a first position beyond the previous song's length shows a tick later.
     TimeSlider->setValue(SliderSeconds(position).value_or(0));
-    if (media_.URL().isEmpty())
+    if (player.URL().isEmpty())
         return; // no current media: Max and the labels stay
-    const double duration = media_.currentMedia.duration();
+    const double duration = player.currentMedia.duration();
     if (const auto max = SliderSeconds(duration))
         TimeSlider->setMax(*max);
     const auto times = TrackTimeLabels(position, duration);
@@ -116,6 +120,10 @@ void TrackDisplayPanel::Timer16_Timer() {
     const TitleMarquee::Frame frame = marquee_.Tick(media_.URL());
     lbltitle->setAlignment(frame.alignment | Qt::AlignVCenter);
     lbltitle->setText(frame.text);
+    CopyReadouts();
+}
+
+void TrackDisplayPanel::CopyReadouts() {
     Label4->setText(Label11->text());
     Label19->setText(Label10->text());
     Label20->setText(lblVolume->text());
