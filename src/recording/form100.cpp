@@ -3,11 +3,10 @@
 #include "recording/form100.h"
 
 #include "platform/files/native_path.h"
+#include "platform/forms/dialog_look.h"
 
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QDir>
-#include <QFileDialog>
 
 #include <cstdlib>
 #include <filesystem>
@@ -317,7 +316,7 @@ void Form100::HScrollRight_Change() {
 
 void Form100::pickColor(int which) {
     const QColor chosen = services_.chooseColor ? services_.chooseColor(this, dialogColor_)
-                                                : QColorDialog::getColor(dialogColor_, this);
+                                                : forms::PickColor(this, dialogColor_);
     if (chosen.isValid())
         dialogColor_ = chosen;
     if (which < 0)
@@ -329,8 +328,7 @@ void Form100::pickColor(int which) {
 QString Form100::OpenDirectoryTV(const QString& odtvTitle) {
     if (services_.browseFolder)
         return services_.browseFolder(outputType, odtvTitle);
-    return QFileDialog::getExistingDirectory(outputType, odtvTitle, QDir::homePath(),
-                                             QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    return forms::PickFolder(outputType, odtvTitle);
 }
 
 void Form100::say(const QString& text) {

@@ -38,10 +38,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace kelvane::mainwindow {
@@ -210,10 +213,26 @@ template <class... W> void Append(std::vector<QWidget*>& list, W*... widgets) {
     (list.push_back(widgets), ...);
 }
 
+namespace {
+
+// The smallest rectangle holding every pixel of an image that is not black.
+QRect LitBounds(const QImage& image) {
+    QRect lit;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0)
+                lit |= QRect(x, y, 1, 1);
+    return lit;
+}
+
+} // namespace
+
 // At the common screen sizes every control the user works is on top where it is clicked, the time
 // machine's controls overlap neither each other nor the other panels, and the row displays get at
-// least their native size (their digits do not scale).
+// least their native size, with their digits scaled as the fonts are and filling the displays as
+// they do on the design canvas. The window is saved as form1-<width>x<height>.png beside the test.
 TEST_F(Form1Test, ControlsAreUncoveredAndApartOnCommonScreens) {
+    const QDir pictures = QDir::current(); // the deck library starts in the program folder
     withDecks();
     auto form = makeForm(true);
     form->Load();
@@ -223,6 +242,17 @@ TEST_F(Form1Test, ControlsAreUncoveredAndApartOnCommonScreens) {
     timetravel::TimeTravelPanel& time = form->timePanel();
     form->setWindowState(Qt::WindowNoState);
     form->show();
+    // What the present year and day light on the design canvas.
+    form->setGeometry(QRect(0, 0, 1022, 770));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(time.Timer1.fire());
+    std::map<int, QRect> designLit;
+    std::map<int, QSize> designSizes;
+    for (const int n : {6, 3}) {
+        designLit[n] = LitBounds(time.MorphDisplay(n)->surfaceImage());
+        designSizes[n] = time.MorphDisplay(n)->size();
+        ASSERT_FALSE(designLit[n].isEmpty()) << n;
+    }
     for (const QSize screen : {QSize(1366, 768), QSize(1920, 1080)}) {
         SCOPED_TRACE(::testing::Message() << screen.width() << "x" << screen.height());
         form->setGeometry(QRect(QPoint(0, 0), screen));
@@ -269,6 +299,30 @@ TEST_F(Form1Test, ControlsAreUncoveredAndApartOnCommonScreens) {
             EXPECT_GE(time.MorphDisplay(n)->width(), native.width()) << "MorphDisplay" << n;
             EXPECT_GE(time.MorphDisplay(n)->height(), native.height()) << "MorphDisplay" << n;
         }
+
+        // The present row's year and day (1985 and 26) light as much of their displays, and the same
+        // part of them, as on the design canvas; the digits scale as the fonts do.
+        ASSERT_TRUE(time.Timer1.fire());
+        const double f = std::min(screen.width() / 1022.0, screen.height() / 770.0);
+        for (const auto& [n, designed] : designLit) {
+            const segmentdisplay::MorphDisplay* d = time.MorphDisplay(n);
+            const QRect lit = LitBounds(d->surfaceImage());
+            SCOPED_TRACE(::testing::Message()
+                         << "MorphDisplay" << n << " lit " << lit.x() << "," << lit.y() << " " << lit.width()
+                         << "x" << lit.height() << " of " << d->width() << "x" << d->height());
+            EXPECT_NEAR(lit.width(), designed.width() * f, 0.06 * designed.width() * f);
+            EXPECT_NEAR(lit.height(), designed.height() * f, 0.06 * designed.height() * f);
+            const auto middle = [](const QRect& r, QSize within) {
+                return QPointF((r.left() + r.right() + 1) / 2.0 / within.width(),
+                               (r.top() + r.bottom() + 1) / 2.0 / within.height());
+            };
+            const QPointF now = middle(lit, d->size()), then = middle(designed, designSizes.at(n));
+            EXPECT_NEAR(now.x(), then.x(), 0.03);
+            EXPECT_NEAR(now.y(), then.y(), 0.04);
+            EXPECT_TRUE(QRect(QPoint(0, 0), d->size()).adjusted(1, 1, -1, -1).contains(lit));
+        }
+        EXPECT_TRUE(form->grab().toImage().save(
+            pictures.filePath(QStringLiteral("form1-%1x%2.png").arg(screen.width()).arg(screen.height()))));
     }
     form->Command13_Click();
 }

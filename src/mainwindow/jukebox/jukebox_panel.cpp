@@ -5,6 +5,7 @@
 #include "mainwindow/jukebox/now_playing_window.h"
 #include "mainwindow/jukebox/song_list_file.h"
 #include "platform/files/native_path.h"
+#include "platform/forms/dialog_look.h"
 #include "platform/forms/layout_scaler.h"
 #include "platform/forms/message_boxes.h"
 #include "platform/mediaplayer/media_player.h"
@@ -47,7 +48,7 @@ QString RunDialog(QWidget* parent, const FileDialogRequest& request, bool save) 
 
 std::unique_ptr<QFileDialog> MakeSongListDialog(QWidget* parent, const FileDialogRequest& request,
                                                 bool save) {
-    auto dialog = std::make_unique<QFileDialog>(parent);
+    auto dialog = std::make_unique<QFileDialog>();
     // Qt's own dialog: its name filters ignore case, so "a.KLVN" is listed beside "a.Klvn".
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
@@ -58,6 +59,7 @@ std::unique_ptr<QFileDialog> MakeSongListDialog(QWidget* parent, const FileDialo
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog->setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    forms::StandardDialog(*dialog, parent);
     return dialog;
 }
 

@@ -1,14 +1,13 @@
 // The playlist buttons: LOAD and SAVE through the song-list dialogs (answered by the test), CLEAR,
 // DELETE ITEM and ADD.
 #include "jukebox_fixture.h"
+#include "support/file_dialog.h"
 #include "support/full_disk.h"
 
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QListView>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -263,23 +262,8 @@ TEST(SongListDialog, ListsEverySpellingOfTheExtension) {
         nullptr, {QStringLiteral("Load KLVN list."), QStringLiteral("Kelvane list Files|*.Klvn"), {}, false},
         false);
     EXPECT_EQ(dialog->windowTitle(), "Load KLVN list.");
+    ASSERT_TRUE(kelvane::testing::ShowListed(*dialog, folder.path()));
     auto* model = dialog->findChild<QFileSystemModel*>();
-    ASSERT_NE(model, nullptr);
-    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
-    dialog->setDirectory(folder.path());
-    dialog->show();
-    // The model lists folders on its own thread, the dialog's first folder among them: wait until
-    // it has listed this one, not for a timer.
-    const QString wanted = QFileInfo(folder.path()).canonicalFilePath();
-    const auto listedOurs = [&] {
-        for (const QList<QVariant>& args : loaded)
-            if (QFileInfo(args.at(0).toString()).canonicalFilePath() == wanted)
-                return true;
-        return false;
-    };
-    while (!listedOurs() && loaded.wait(10000)) {
-    }
-    ASSERT_TRUE(listedOurs());
     const QModelIndex root = model->index(folder.path());
     QStringList listed;
     for (int i = 0; i < model->rowCount(root); ++i) {
