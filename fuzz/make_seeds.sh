@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Makes small seed inputs for the fuzz targets in <folder>/<target>/ (default build-fuzz/seeds): a
-# few short files of each kind the decoder meets, ID3v1 trailers with names, MIDI files.
+# few short files of each kind the decoder meets, ID3v1 trailers with names, MIDI files, song lists.
 set -euo pipefail
 out=${1:-build-fuzz/seeds}
-mkdir -p "$out/decoder" "$out/id3v1" "$out/midi"
+mkdir -p "$out/decoder" "$out/id3v1" "$out/midi" "$out/song_list"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 ff() { ffmpeg -v error -y "$@"; }
@@ -54,4 +54,8 @@ open(os.path.join(d, 'note.mid'), 'wb').write(smf(480, b'\x00\xff\x51\x03\x07\xa
 open(os.path.join(d, 'tempo0.mid'), 'wb').write(smf(480, b'\x00\xff\x51\x03\x00\x00\x00' + note))
 open(os.path.join(d, 'smpte.mid'), 'wb').write(smf(0xe728, note))
 PY
+# song_list: as SAVE writes one, a hand-made one, a name that is not UTF-8
+printf '"/m/a.mp3"\r\n"/m/b, c.mp3"\r\n' > "$out/song_list/saved"
+printf '/m/a.mp3\n/m/one, two.mp3\r"/m/say ""hi"".mp3"\r\n' > "$out/song_list/hand"
+printf '"/m/latin1-\351\350.mp3"\r\n' > "$out/song_list/latin1"
 ls -l "$out"/*

@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
     # build, tests, benchmarks
     cmake ninja-build g++ pkg-config clang-format libgtest-dev libbenchmark-dev
+    # the search benchmark's peer script
+    python3
     # forms toolkit
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     # decoding and encoding

@@ -6,13 +6,8 @@
 // Prints the audio side's cost per period and the UI side's cost per second of audio, each as a
 // share (targets: under 10 % and under 2 %). The render figure includes the offline readiness
 // check, so it is an upper bound of the callback's cost.
-#include "audio/engine.h"
+#include "bench/support/both_decks.h"
 #include "bench/support/paired_runs.h"
-#include "decks/panel/dj_console.h"
-#include "platform/bass/audio_engine_link.h"
-#include "platform/forms/layout_scaler.h"
-#include "platform/forms/message_boxes.h"
-#include "support/audio_fixtures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,50 +34,16 @@ int main(int argc, char** argv) {
         std::printf("usage: bench_decks WORKDIR\n");
         return 2;
     }
-    const QDir dir(QString::fromLocal8Bit(argv[1]));
-    const QString a = dir.filePath("Deck One - Song.mp3"), b = dir.filePath("Deck Two - Song.mp3");
-    if (!testing::encodeMp3(a, {.seconds = 60, .frequency = 440, .amplitude = 0.3, .noiseFrom = 10},
-                            testing::Mp3Mode::Cbr128) ||
-        !testing::encodeMp3(b, {.seconds = 60, .frequency = 330, .amplitude = 0.3, .noiseFrom = 20},
-                            testing::Mp3Mode::VbrWithoutXing)) {
-        std::printf("cannot write the mp3 files\n");
+    bench::BothDecks both;
+    if (!both.start(QDir(QString::fromLocal8Bit(argv[1])), KELVANE_BENCH_PROGRAM_DIR))
         return 1;
-    }
-
-    audio::Engine engine(audio::Engine::Options{.openDevice = false});
-    bass::AudioEngineLink link(engine);
-    decks::DeckEngine deck;
-    forms::TestMessageBoxes boxes;
-    decks::BassStartup startup;
-    startup.programFolder = KELVANE_BENCH_PROGRAM_DIR;
-    startup.engine = &link;
-    startup.boxes = &boxes;
-    if (!deck.InitBass(startup))
-        return 1;
-
-    QWidget window;
-    window.resize(1920, 1080);
-    forms::LayoutScaler scaler(&window);
-    auto* frame9 = new QWidget(&window);
-    scaler.add(frame9, QRect(16, 314, 640, 396));
-    decks::DjConsoleServices services;
-    services.engine = &deck;
-    decks::DjConsole console(frame9, scaler, services);
-    window.show();
-    QApplication::processEvents();
-
+    audio::Engine& engine = both.engine;
+    decks::DeckEngine& deck = both.deck;
+    decks::DjConsole& console = *both.console;
     decks::DeckPanel& panel = console.panel();
-    panel.AddtoList(1, a);
-    panel.AddtoList(2, b);
-    for (int d = 1; d <= 2; ++d) {
-        panel.List1(d)->setCurrentItem(panel.List1(d)->topLevelItem(0));
-        panel.cmdPlay1(d)->click();
-    }
-    console.SFader().setValue(-20);
-
+    both.window.show();
+    QApplication::processEvents();
     std::vector<float> period(2 * audio::kPeriodFrames);
-    for (int i = 0; i < 100; ++i)
-        engine.render(period); // decoders fill their rings
 
     const long long frames = 50LL * audio::kSampleRate; // inside the 60 s, before the end step
     const long long tickFrames = audio::kSampleRate / 10;

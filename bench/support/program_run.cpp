@@ -1,6 +1,8 @@
 // The program on its private sound server.
 #include "bench/support/program_run.h"
 
+#include "audio/realtime.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -65,6 +67,8 @@ int ProgramBenchMain(int argc, char** argv, const char* name, int (*make)(const 
         return 2;
     }
     const QDir dir(QString::fromLocal8Bit(argv[2]));
+    // The process set up as the entry (app/main.cpp) sets it up, in the same order.
+    audio::realtime::KeepProcessMemoryMapped();
     if (what == "make") {
         QCoreApplication app(argc, argv);
         return make(dir);

@@ -3,10 +3,12 @@
 // measuring hook (app/first_frame_hook.h).
 #include "app/first_frame_hook.h"
 #include "app/program.h"
+#include "audio/realtime.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    kelvane::audio::realtime::KeepProcessMemoryMapped();
     QApplication app(argc, argv);
     kelvane::app::Program::SetUpApplication();
     kelvane::app::Program program;

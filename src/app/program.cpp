@@ -2,6 +2,7 @@
 #include "app/program.h"
 
 #include "platform/cdaudio/cd_drives.h"
+#include "platform/files/native_path.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -9,8 +10,21 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace kelvane::app {
+
+namespace {
+
+// The executable's folder by its own bytes: Qt's applicationDirPath would lose those of a folder
+// whose name is not UTF-8.
+QString ProgramFolder() {
+    std::error_code failed;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", failed);
+    return failed ? QCoreApplication::applicationDirPath() : files::PathFromFs(exe.parent_path());
+}
+
+} // namespace
 
 void Program::SetUpApplication() {
     QApplication::setApplicationName(QStringLiteral("Kelvane"));
@@ -23,7 +37,7 @@ Program::Program() {
     if (!engine_.start(&error))
         std::fprintf(stderr, "kelvane: %s\n", qPrintable(error));
     mainwindow::Form1Services services;
-    services.programFolder = QCoreApplication::applicationDirPath();
+    services.programFolder = ProgramFolder();
     services.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     services.clock = [] {
         return QDateTime::currentDateTime();

@@ -18,6 +18,8 @@
 #include "audio/engine.h"
 #include "audio/midi_timing.h"
 #include "audio/mpeg_audio.h"
+#include "platform/files/file_io.h"
+#include "platform/files/native_path.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -94,16 +96,18 @@ bool checkFile(const QString& path, QString* error) {
         return true;
     }();
     (void)quiet;
-    const QFileInfo info(path);
-    if (!info.exists()) {
+    // By the name's own bytes: a name that is not UTF-8 is found too.
+    const QByteArray name = files::NativePath(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0) {
         setError(error, QStringLiteral("file not found"));
         return false;
     }
-    if (!info.isFile() || !info.isReadable()) {
+    if (!S_ISREG(info.st_mode) || ::access(name.constData(), R_OK) != 0) {
         setError(error, QStringLiteral("not a readable file"));
         return false;
     }
-    if (info.size() == 0) {
+    if (info.st_size == 0) {
         setError(error, QStringLiteral("the file is empty"));
         return false;
     }
@@ -397,7 +401,7 @@ public:
             return true;
         }
         // Not something FFmpeg recognises; mp3 frames further in still play, as other players do.
-        const auto start = findMpegAudio(QFile::encodeName(path_));
+        const auto start = findMpegAudio(files::NativePath(path_));
         if (!start) {
             return false;
         }
@@ -509,7 +513,7 @@ private:
     }
 
     bool openInternal(QString* error) {
-        int r = demuxer_.open(QFile::encodeName(path_), audioStart_);
+        int r = demuxer_.open(files::NativePath(path_), audioStart_);
         if (r < 0) {
             setError(error, QStringLiteral("not an audio file (%1)").arg(ffError(r)));
             return false;
@@ -582,7 +586,7 @@ private:
     // length comes from its own header, since the rate may change from one frame to the next.
     std::int64_t scanPackets() {
         Demuxer scan;
-        if (scan.open(QFile::encodeName(path_), audioStart_) < 0) {
+        if (scan.open(files::NativePath(path_), audioStart_) < 0) {
             return 0;
         }
         AVFormatContext* sc = scan.get();
@@ -807,9 +811,11 @@ public:
         if (!checkFile(path, error)) {
             return false;
         }
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            setError(error, file.errorString());
+        const int fd = files::OpenRegularFile(path, error);
+        QFile file;
+        if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            if (fd >= 0)
+                ::close(fd);
             return false;
         }
         // MIDI files are small: read in full, for the tempo map, and played from memory.

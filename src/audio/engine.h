@@ -38,12 +38,36 @@ enum class VoiceState {
     Ended,   // played to its end (not looping), or the file could not be played
 };
 
-// One stream of sound: a file decoded by FFmpeg (mp3, wav, wma, ogg, flac, ...) or rendered by
-// FluidSynth (.mid, .midi), with its own volume, pan, loop and position.
-class Voice {
+// What every voice answers alike: its transport, its level and balance, where it is, and what it
+// mixed last.
+class VoiceControls {
 public:
-    virtual ~Voice() = default;
+    virtual ~VoiceControls() = default;
 
+    virtual void play() = 0;
+    virtual void pause() = 0; // holds the position (and what is queued)
+    virtual void stop() = 0;
+    virtual VoiceState state() const = 0;
+
+    virtual void setVolume(float gain) = 0; // 0..1, linear
+    virtual float volume() const = 0;
+    virtual void setPan(float pan) = 0; // -1 full left, 0 centre, +1 full right
+    virtual float pan() const = 0;
+
+    // Position in seconds and in frames: what the listener hears now.
+    virtual double position() const = 0;
+    virtual std::int64_t positionFrames() const = 0;
+
+    // The last kSpectrumFrames frames this voice mixed, down-mixed to mono and before its volume,
+    // oldest first. Safe from the UI thread at any time.
+    virtual void spectrumTap(std::span<float, kSpectrumFrames> out) const = 0;
+};
+
+// One stream of sound: a file decoded by FFmpeg (mp3, wav, wma, ogg, flac, ...) or rendered by
+// FluidSynth (.mid, .midi), with its own volume, pan, loop and position. stop() goes back to the
+// start, Stopped.
+class Voice : public VoiceControls {
+public:
     // Opens a file and starts decoding it from the start, paused (play() starts it). Returns false,
     // with the reason in error, when the file cannot be played (missing, not audio, corrupt); the
     // voice is then Ended with duration 0. Opening closes what was open before.
@@ -51,36 +75,23 @@ public:
     virtual void close() = 0;
     virtual QString path() const = 0;
 
-    virtual void play() = 0;
-    virtual void pause() = 0;
-    virtual void stop() = 0; // back to the start, Stopped
-    virtual VoiceState state() const = 0;
-
-    virtual void setVolume(float gain) = 0; // 0..1, linear
-    virtual float volume() const = 0;
-    virtual void setPan(float pan) = 0; // -1 full left, 0 centre, +1 full right
-    virtual float pan() const = 0;
     virtual void setLoop(bool loop) = 0;
     virtual bool loop() const = 0;
 
-    // Position in seconds from the start: what the listener hears now. A seek is queued and
-    // position() answers the new place at once.
+    // A seek is queued and position() answers the new place at once.
     virtual void seek(double seconds) = 0;
-    virtual double position() const = 0;
-    virtual std::int64_t positionFrames() const = 0;
     // Exact length in seconds (VBR mp3 without a header included); 0 until known or when the file
     // could not be played.
     virtual double duration() const = 0;
     virtual std::int64_t durationFrames() const = 0;
-
-    // The last kSpectrumFrames frames this voice mixed, down-mixed to mono and before its volume,
-    // oldest first. Safe from the UI thread at any time.
-    virtual void spectrumTap(std::span<float, kSpectrumFrames> out) const = 0;
 };
 
 // A voice that a producer thread of the caller's feeds with raw samples (the CD's reader): 44100 Hz,
 // signed 16-bit, interleaved stereo. It shares the file voices' ring and mixing; it has no file,
-// no length and no end. A new stream voice is Paused at position 0.
+// no length and no end. A new stream voice is Paused at position 0; its state is Paused, Playing or
+// Stopped, never Empty or Ended. stop() makes it Stopped at position 0 and drops what had been
+// pushed by then (the audio thread does, at its next period); what the producer pushes afterwards
+// plays on the next play(). Its position counts the frames mixed since the last clear or stop.
 //
 // Producer side: pushPcm() and clearQueued() come from one thread at a time (the producer, or
 // another thread while the producer is known to be idle, as the CD's UI thread after it stopped
@@ -89,10 +100,8 @@ public:
 // An empty ring mixes silence: it is not counted as an underrun and does not move the position,
 // on the device as in render(), because only the producer knows whether more is coming. render()
 // does not wait for a stream voice; it mixes what is queued when it runs.
-class StreamVoice {
+class StreamVoice : public VoiceControls {
 public:
-    virtual ~StreamVoice() = default;
-
     // Producer: queues up to interleavedStereo.size() samples (whole frames only) in the voice's
     // ring; returns how many samples it took. Takes nothing while a clear is still on its way.
     virtual std::size_t pushPcm(std::span<const std::int16_t> interleavedStereo) = 0;
@@ -101,23 +110,6 @@ public:
     virtual void clearQueued() = 0;
     // Any thread: frames pushed since the last clear that have not been mixed yet.
     virtual std::size_t queuedFrames() const = 0;
-
-    virtual void play() = 0;
-    virtual void pause() = 0; // holds what is queued and the position
-    // Stopped, position 0, and what had been pushed by then is dropped (by the audio thread, at
-    // its next period); what the producer pushes afterwards plays on the next play().
-    virtual void stop() = 0;
-    virtual VoiceState state() const = 0; // Paused, Playing or Stopped; never Empty or Ended
-
-    virtual void setVolume(float gain) = 0; // 0..1, linear
-    virtual float volume() const = 0;
-    virtual void setPan(float pan) = 0; // -1 full left, 0 centre, +1 full right
-    virtual float pan() const = 0;
-
-    // Frames mixed since the last clear (or stop), in seconds and in frames.
-    virtual double position() const = 0;
-    virtual std::int64_t positionFrames() const = 0;
-    virtual void spectrumTap(std::span<float, kSpectrumFrames> out) const = 0;
 };
 
 struct CaptureDeviceInfo {
@@ -138,6 +130,8 @@ public:
     virtual bool waitForData(int timeoutMs) = 0;
     // Samples lost because the reader fell behind.
     virtual std::uint64_t overruns() const = 0;
+    // Whether the device has gone (unplugged, or its sound server ended): nothing more will come.
+    virtual bool lost() const = 0;
 };
 
 class Engine {
@@ -187,8 +181,9 @@ public:
 
     // The last kSpectrumFrames frames of the master mix, interleaved stereo, oldest first.
     void masterTap(std::span<float, 2 * kSpectrumFrames> out) const;
-    // Called on the audio thread with every mixed period (interleaved stereo float). Set before
-    // start(); the callback must not lock, allocate or touch files.
+    // Called on the audio thread with every mixed period (interleaved stereo float); the callback
+    // must not lock, allocate or touch files. While the device runs, a change waits for the period
+    // being mixed, so once this returns the old listener is no longer called.
     void setMasterListener(std::function<void(std::span<const float>)> listener);
 
     // Underruns of both kinds: periods in which a playing file voice had fewer decoded frames ready

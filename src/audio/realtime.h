@@ -8,6 +8,14 @@ namespace kelvane::audio::realtime {
 // True while the calling thread is inside the mixing code.
 bool inMixingCode() noexcept;
 
+// Keeps the memory the process has mapped: freed memory is not handed back to the system, and large
+// blocks come from the heap rather than from mappings of their own. Unmapping memory, or mapping it
+// afresh, interrupts every thread of the process to bring its address translations up to date, the
+// audio thread among them; work that builds and drops many objects (a drive-wide search) would
+// otherwise make the audio thread's periods dearer, and on a virtual machine drop them. Called
+// once, at start-up, before any thread starts.
+void KeepProcessMemoryMapped() noexcept;
+
 class MixingScope {
 public:
     MixingScope() noexcept;

@@ -28,16 +28,16 @@ public:
         return capacity_ - static_cast<std::size_t>(write_.load(std::memory_order_relaxed) -
                                                     read_.load(std::memory_order_acquire));
     }
-    // Writes up to `frames` frames; returns how many fitted.
+    // Writes up to `frames` frames; returns how many fitted. At most two straight copies: up to the
+    // end of the storage, then from its start (this runs on the audio thread for the master feed).
     std::size_t write(const Sample* in, std::size_t frames) {
         const std::uint64_t w = write_.load(std::memory_order_relaxed);
         const std::size_t n = std::min(frames, room());
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t slot = static_cast<std::size_t>((w + i) % capacity_) * channels_;
-            for (int c = 0; c < channels_; ++c) {
-                data_[slot + c] = in[i * channels_ + c];
-            }
-        }
+        const std::size_t at = static_cast<std::size_t>(w % capacity_);
+        const std::size_t first = std::min(n, capacity_ - at);
+        const std::size_t ch = static_cast<std::size_t>(channels_);
+        std::copy_n(in, first * ch, data_.get() + at * ch);
+        std::copy_n(in + first * ch, (n - first) * ch, data_.get());
         write_.store(w + n, std::memory_order_release);
         return n;
     }

@@ -7,7 +7,7 @@
 namespace kelvane::audio {
 
 StreamVoiceImpl::StreamVoiceImpl(QString name)
-    : VoiceCore(VoiceState::Paused, false), name_(std::move(name)) {}
+    : CoreVoice(VoiceState::Paused, false), name_(std::move(name)) {}
 
 std::size_t StreamVoiceImpl::pushPcm(std::span<const std::int16_t> interleavedStereo) {
     if (!pushPendingFlush()) {
@@ -82,31 +82,6 @@ void StreamVoiceImpl::stop() {
     // What the producer has published by now; anything it pushes later stays for the next play().
     dropTo_.store(ring_.publishedWriteIndex(), std::memory_order_release);
     dropRequested_.fetch_add(1, std::memory_order_acq_rel);
-}
-
-VoiceState StreamVoiceImpl::state() const {
-    return loadState();
-}
-void StreamVoiceImpl::setVolume(float gain) {
-    storeVolume(gain);
-}
-float StreamVoiceImpl::volume() const {
-    return volume_.load();
-}
-void StreamVoiceImpl::setPan(float pan) {
-    storePan(pan);
-}
-float StreamVoiceImpl::pan() const {
-    return pan_.load();
-}
-double StreamVoiceImpl::position() const {
-    return static_cast<double>(positionFrames()) / kSampleRate;
-}
-std::int64_t StreamVoiceImpl::positionFrames() const {
-    return heardPositionFrames();
-}
-void StreamVoiceImpl::spectrumTap(std::span<float, kSpectrumFrames> out) const {
-    copyTap(out);
 }
 
 } // namespace kelvane::audio

@@ -48,7 +48,7 @@ void VoiceCore::copyTap(std::span<float, kSpectrumFrames> out) const {
     }
 }
 
-VoiceImpl::VoiceImpl(QString name) : VoiceCore(VoiceState::Empty, true), name_(std::move(name)) {
+VoiceImpl::VoiceImpl(QString name) : CoreVoice(VoiceState::Empty, true), name_(std::move(name)) {
     worker_ = std::thread([this] { workerLoop(); });
 }
 
@@ -133,22 +133,6 @@ void VoiceImpl::stop() {
     requestSeekFrames(0);
 }
 
-VoiceState VoiceImpl::state() const {
-    return loadState();
-}
-
-void VoiceImpl::setVolume(float gain) {
-    storeVolume(gain);
-}
-float VoiceImpl::volume() const {
-    return volume_.load();
-}
-void VoiceImpl::setPan(float pan) {
-    storePan(pan);
-}
-float VoiceImpl::pan() const {
-    return pan_.load();
-}
 void VoiceImpl::setLoop(bool loop) {
     loop_.store(loop);
 }
@@ -191,23 +175,11 @@ bool VoiceImpl::hasDecoder() const {
     return hasDecoder_;
 }
 
-double VoiceImpl::position() const {
-    return static_cast<double>(positionFrames()) / kSampleRate;
-}
-
-std::int64_t VoiceImpl::positionFrames() const {
-    return heardPositionFrames();
-}
-
 double VoiceImpl::duration() const {
     return static_cast<double>(durationFrames()) / kSampleRate;
 }
 std::int64_t VoiceImpl::durationFrames() const {
     return duration_.load();
-}
-
-void VoiceImpl::spectrumTap(std::span<float, kSpectrumFrames> out) const {
-    copyTap(out);
 }
 
 bool VoiceImpl::commandPending(std::uint32_t seenSerial) const {

@@ -92,8 +92,25 @@ private:
     const bool countsUnderruns_;
 };
 
+// The controls both kinds of voice answer from their core alike: state, level, balance, position
+// and tap. Interface is Voice or StreamVoice.
+template <class Interface> class CoreVoice : public Interface, public VoiceCore {
+public:
+    VoiceState state() const final { return loadState(); }
+    void setVolume(float gain) final { storeVolume(gain); }
+    float volume() const final { return volume_.load(); }
+    void setPan(float pan) final { storePan(pan); }
+    float pan() const final { return pan_.load(); }
+    double position() const final { return static_cast<double>(positionFrames()) / kSampleRate; }
+    std::int64_t positionFrames() const final { return heardPositionFrames(); }
+    void spectrumTap(std::span<float, kSpectrumFrames> out) const final { copyTap(out); }
+
+protected:
+    using VoiceCore::VoiceCore;
+};
+
 // A file decoded on the voice's own worker thread.
-class VoiceImpl final : public Voice, public VoiceCore {
+class VoiceImpl final : public CoreVoice<Voice> {
 public:
     explicit VoiceImpl(QString name);
     ~VoiceImpl() override;
@@ -106,22 +123,13 @@ public:
     void play() override;
     void pause() override;
     void stop() override;
-    VoiceState state() const override;
 
-    void setVolume(float gain) override;
-    float volume() const override;
-    void setPan(float pan) override;
-    float pan() const override;
     void setLoop(bool loop) override;
     bool loop() const override;
 
     void seek(double seconds) override;
-    double position() const override;
-    std::int64_t positionFrames() const override;
     double duration() const override;
     std::int64_t durationFrames() const override;
-
-    void spectrumTap(std::span<float, kSpectrumFrames> out) const override;
 
     void waitReady(int frames) override;
     void kickWorker() override;
@@ -159,7 +167,7 @@ private:
 
 // Raw samples pushed by a thread of the caller's. Nothing to wait for when rendering offline: what
 // is queued plays, an empty ring is silence.
-class StreamVoiceImpl final : public StreamVoice, public VoiceCore {
+class StreamVoiceImpl final : public CoreVoice<StreamVoice> {
 public:
     explicit StreamVoiceImpl(QString name);
 
@@ -171,14 +179,6 @@ public:
     void play() override;
     void pause() override;
     void stop() override;
-    VoiceState state() const override;
-    void setVolume(float gain) override;
-    float volume() const override;
-    void setPan(float pan) override;
-    float pan() const override;
-    double position() const override;
-    std::int64_t positionFrames() const override;
-    void spectrumTap(std::span<float, kSpectrumFrames> out) const override;
 
     void waitReady(int) override {}
     void kickWorker() override {}

@@ -286,45 +286,55 @@ void WaveInRecorder::SetMixerLineVolume(std::int32_t Volume) {
     SetSourceLineVolume(d, SelectedMixerLine(), Volume);
 }
 
-// The volume values of a source line, one per channel of the line.
-std::vector<std::int32_t> WaveInRecorder::GetSourceLineVolume(int destination, int source) {
-    mixer::MixerLine line;
+bool WaveInRecorder::SourceLineVolumeControl(int destination, int source, mixer::MixerLine& line,
+                                             mixer::MixerControl& volume) {
     if (mixer_->GetSourceLine(destination, source, &line) != mixer::kNoError)
-        return {};
+        return false;
     std::vector<mixer::MixerControl> controls;
     if (mixer_->GetLineControls(line.dwLineID, mixer::kControlVolume, 1, &controls) != mixer::kNoError ||
         controls.empty())
+        return false;
+    volume = controls.front();
+    return true;
+}
+
+// The volume values of a source line, one per channel of the line.
+std::vector<std::int32_t> WaveInRecorder::GetSourceLineVolume(int destination, int source) {
+    mixer::MixerLine line;
+    mixer::MixerControl volume;
+    if (!SourceLineVolumeControl(destination, source, line, volume))
         return {};
     std::vector<std::int32_t> values(std::max<std::size_t>(line.cChannels, 1), 0);
-    mixer_->GetControlDetails(controls.front().dwControlID, int(values.size()), 0, values);
+    mixer_->GetControlDetails(volume.dwControlID, int(values.size()), 0, values);
     return values;
 }
 
 void WaveInRecorder::SetSourceLineVolume(int destination, int source, std::int32_t value) {
     mixer::MixerLine line;
-    if (mixer_->GetSourceLine(destination, source, &line) != mixer::kNoError)
-        return;
-    std::vector<mixer::MixerControl> controls;
-    if (mixer_->GetLineControls(line.dwLineID, mixer::kControlVolume, 1, &controls) != mixer::kNoError ||
-        controls.empty())
+    mixer::MixerControl volume;
+    if (!SourceLineVolumeControl(destination, source, line, volume))
         return;
     const std::vector<std::int32_t> values(std::max<std::size_t>(line.cChannels, 1), value);
-    mixer_->SetControlDetails(controls.front().dwControlID, int(values.size()), 0, values);
+    mixer_->SetControlDetails(volume.dwControlID, int(values.size()), 0, values);
 }
 
 // The recording destination's multiplexer: the item that records (the last one set), and choosing
 // one. The walk runs once, whichever destination records.
-std::int32_t WaveInRecorder::GetWaveInMuxItem() {
+bool WaveInRecorder::WaveInMuxControls(std::vector<mixer::MixerControl>& controls) {
     if (!mixer_)
-        return 0;
+        return false;
     mixer::MixerLine line;
     if (mixer_->GetLineByComponentType(mixer::kComponentDstWaveIn, &line) != mixer::kNoError ||
         mixer_->GetDestinationLine(int(line.dwDestination), &line) != mixer::kNoError)
-        return 0;
+        return false;
+    return mixer_->GetLineControls(line.dwLineID, mixer::kControlMux,
+                                   int(std::max<std::uint32_t>(line.cControls, 1)),
+                                   &controls) == mixer::kNoError;
+}
+
+std::int32_t WaveInRecorder::GetWaveInMuxItem() {
     std::vector<mixer::MixerControl> controls;
-    if (mixer_->GetLineControls(line.dwLineID, mixer::kControlMux,
-                                int(std::max<std::uint32_t>(line.cControls, 1)),
-                                &controls) != mixer::kNoError)
+    if (!WaveInMuxControls(controls))
         return 0;
     std::int32_t result = 0;
     for (const auto& c : controls) {
@@ -340,16 +350,8 @@ std::int32_t WaveInRecorder::GetWaveInMuxItem() {
 }
 
 bool WaveInRecorder::SetWaveInMuxItem(std::int32_t item) {
-    if (!mixer_ || item < 0)
-        return false;
-    mixer::MixerLine line;
-    if (mixer_->GetLineByComponentType(mixer::kComponentDstWaveIn, &line) != mixer::kNoError ||
-        mixer_->GetDestinationLine(int(line.dwDestination), &line) != mixer::kNoError)
-        return false;
     std::vector<mixer::MixerControl> controls;
-    if (mixer_->GetLineControls(line.dwLineID, mixer::kControlMux,
-                                int(std::max<std::uint32_t>(line.cControls, 1)),
-                                &controls) != mixer::kNoError)
+    if (item < 0 || !WaveInMuxControls(controls))
         return false;
     if (controls.empty() || std::uint32_t(item) >= controls.front().cMultipleItems)
         return true;

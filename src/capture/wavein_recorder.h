@@ -92,8 +92,13 @@ private:
     int RecordingDestination();
     std::int32_t GetWaveInMuxItem();
     bool SetWaveInMuxItem(std::int32_t item);
+    // The recording destination's multiplexer controls; false when a lookup fails.
+    bool WaveInMuxControls(std::vector<mixer::MixerControl>& controls);
     std::vector<std::int32_t> GetSourceLineVolume(int destination, int source);
     void SetSourceLineVolume(int destination, int source, std::int32_t value);
+    // A source line and its volume control; false when either is missing.
+    bool SourceLineVolumeControl(int destination, int source, mixer::MixerLine& line,
+                                 mixer::MixerControl& volume);
 
     Services services_;
     wavein::WaveInDriver& driver_;

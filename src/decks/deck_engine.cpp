@@ -1,18 +1,17 @@
 // The deck engine over the deck library; see deck_engine.h.
 #include "decks/deck_engine.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "platform/files/native_path.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 namespace kelvane::decks {
 
 bool FileExists(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() && info.isFile();
+    std::error_code unknown;
+    return std::filesystem::is_regular_file(files::FsPath(path), unknown);
 }
 
 std::int32_t HighWord(std::int32_t value) {
@@ -34,10 +33,11 @@ bool DeckEngine::fail(const BassStartup& startup, const QString& text, const QSt
 }
 
 bool DeckEngine::InitBass(const BassStartup& startup) {
-    QDir::setCurrent(startup.programFolder);
+    std::error_code unknown; // a folder that is not there is said below: the library is not in it
+    std::filesystem::current_path(files::FsPath(startup.programFolder), unknown);
 
     // The library is the file beside the executable, never one found elsewhere on the system.
-    const QString file = QDir(startup.programFolder).filePath(QLatin1String(bass::kBassLibraryFileName));
+    const QString file = startup.programFolder + QLatin1Char('/') + QLatin1String(bass::kBassLibraryFileName);
     if (!FileExists(file))
         return fail(startup, QStringLiteral("BASS.DLL not exists"), QStringLiteral("BASS.DLL"));
 
@@ -88,7 +88,7 @@ std::uint32_t DeckEngine::LoadDeck(std::int16_t deck, const QString& path) {
     const auto& c = library_->calls();
     DeckChannel& d = Decks[deck];
     c.StreamFree(d.Handle);
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = files::NativePath(path);
     d.Handle = c.StreamCreateFile(0, name.constData(), 0, 0, 0);
     if (actVol_)
         actVol_();

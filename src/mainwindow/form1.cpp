@@ -5,10 +5,12 @@
 #include "mainwindow/form1.h"
 
 #include "decks/deck_engine.h"
+#include "decks/panel/console_layout.h"
 #include "mainwindow/jukebox/now_playing_window.h"
 #include "mainwindow/launchers.h"
 #include "mainwindow/playlist_store.h"
 #include "meters/meter.h"
+#include "platform/audiocapture/audio_capture.h"
 #include "platform/cdaudio/cd_device.h"
 #include "platform/cdaudio/cd_drives.h"
 #include "platform/forms/message_boxes.h"
@@ -17,7 +19,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -141,8 +142,11 @@ Form1::Form1(Form1Services services, QWidget* parent)
                 services_.cd->setCommand(QStringLiteral("Close"));
             frame8_->MMControl1->hide();
         };
-        // PENDING(search, file browser): stopSearchPreview, showFileBrowser; the mp3-folder list
-        // hides with the keypad's refresh.
+        jukebox.hooks.stopSearchPreview = [this] {
+            if (search_)
+                search_->StopPreviewTimers();
+        };
+        // PENDING(file browser): showFileBrowser; the mp3-folder list hides with the keypad's refresh.
         jukebox.hooks.refreshKeypad = [this] {
             time_->ShowKeypad();
         };
@@ -164,6 +168,25 @@ Form1::Form1(Form1Services services, QWidget* parent)
         containers.MorphDisplay10 = time_->MorphDisplay(10);
         jukebox_ = std::make_unique<JukeboxPanel>(std::move(jukebox), containers);
         jukebox_->RegisterLayout(scaler_);
+
+        // The music search, over the DJ console; its "Search" button beside the transport buttons
+        // of the lower strip.
+        search::SearchServices search;
+        search.jukebox = jukebox_.get();
+        search.WindowsMediaPlayer1 = windowsMediaPlayer1_.get();
+        search.messageBoxes = services_.messageBoxes;
+        search.programFolder = services_.programFolder;
+        search.dataFolder = services_.dataFolder;
+        search.openCdAudio = [this] {
+            return OpenCdAudio();
+        };
+        search::SearchContainers searchPlaces;
+        searchPlaces.mainWindow = this;
+        searchPlaces.frame7 = design::kFrame7;
+        searchPlaces.command41Strip = picture8_;
+        searchPlaces.command41 = QRect(562, 10, 60, 32);
+        search_ = std::make_unique<search::SearchPanel>(std::move(search), searchPlaces);
+        search_->RegisterLayout(scaler_);
     }
 
     // The DJ console in Frame9, around the meter and "Exit"; "DJ MIX" on the lower strip.
@@ -187,6 +210,22 @@ Form1::Form1(Form1Services services, QWidget* parent)
         dj_ = new decks::DjConsole(frame9_, scaler_, std::move(console));
         dj_->panel().placeDjMix(picture8_, QRect(874, 10, 48, 32));
     }
+
+    // The recording buttons and clock in the console's recording column; its poll loads the
+    // recording window half a second after start-up.
+    if (services_.engine) {
+        recording::Form100Services rec = services_.recording;
+        if (!rec.boxes)
+            rec.boxes = services_.messageBoxes;
+        if (!rec.makeCapture)
+            rec.makeCapture = [engine =
+                                   services_.engine]() -> std::unique_ptr<audiocapture::AudioCaptureControl> {
+                return std::make_unique<audiocapture::AudioCapture>(*engine);
+            };
+        if (rec.boxes)
+            recording_ = new recording::RecordingPanel(frame9_, scaler_, decks::layout::kRecordingStrip,
+                                                       std::move(rec));
+    }
     scaler_.rescale(); // a hidden window gets its resize event only when shown
 }
 
@@ -194,6 +233,7 @@ Form1::~Form1() {
     // The console and the panels hold the players' adapters and the containers: they end first.
     delete dj_.data();
     time_.reset();
+    search_.reset();
     jukebox_.reset();
 }
 
@@ -231,7 +271,9 @@ void Form1::Load() {
     // 6. The jukebox player at full volume.
     if (media_)
         media_->settings.setVolume(100);
-    // 7. PENDING(search): Combo3 selects its first entry, "mp3".
+    // 7. The search type: the first entry, "mp3".
+    if (search_)
+        search_->Combo3->setCurrentIndex(0);
 
     // 8. The jump's speed count.
     time_->ResetJumpSpeed();
@@ -336,9 +378,11 @@ void Form1::Unload() {
         return;
     unloaded_ = true;
 
-    // 1. The now-playing window, then the recording window. PENDING(recording window): Form100.
+    // 1. The now-playing window, then the recording window (a recording's file is completed).
     if (jukebox_)
         jukebox_->Form2().Unload();
+    if (recording_)
+        recording_->Unload();
 
     // 2. The CD: stopped, and every device closed.
     if (services_.cd) {
@@ -356,8 +400,7 @@ void Form1::Unload() {
     QString error;
     registryPath_ = WriteRegistryDat(entries, services_.programFolder, services_.dataFolder, &error);
     if (registryPath_.isEmpty()) {
-        std::fprintf(stderr, "kelvane: cannot write Registry.dat: %s\n",
-                     QFile::encodeName(error).constData());
+        std::fprintf(stderr, "kelvane: cannot write Registry.dat: %s\n", error.toLocal8Bit().constData());
         std::fflush(stderr);
         return;
     }
@@ -385,15 +428,16 @@ void Form1::Restore() {
 }
 
 void Form1::Command4_Click() {
-    // Form2, Form1 and Form100 go in that order; closing this window runs the shut-down steps.
+    // Form2, Form1 and Form100 go in that order; closing this window runs the shut-down steps,
+    // whose first step unloads Form100.
     if (jukebox_)
         jukebox_->Form2().Unload();
     close();
-    // PENDING(recording window): unload Form100.
 }
 
 void Form1::Command44_Click() {
-    // PENDING(recording): AudioCapture1 stops first.
+    if (recording_)
+        recording_->AudioCapture1().StopRecord();
     Command4_Click();
 }
 

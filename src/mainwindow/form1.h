@@ -15,6 +15,8 @@
 #include "mainwindow/skin.h"
 #include "platform/forms/layout_scaler.h"
 #include "platform/mediaplayer/media_player.h"
+#include "recording/recording_panel.h"
+#include "search/panel/search_panel.h"
 #include "timetravel/sound_player.h"
 #include "timetravel/time_travel_panel.h"
 
@@ -68,11 +70,16 @@ public:
     DjPanel& Frame9() { return *frame9_; }
     // The DJ console in Frame9 (none without the decks' library or an engine).
     decks::DjConsole* djConsole() const { return dj_.data(); }
+    // The console's recording buttons and clock in Frame9, and through them the recording window
+    // Form100 (none without an engine).
+    recording::RecordingPanel* recordingPanel() const { return recording_.data(); }
     LowerStrip& Picture8() { return *picture8_; }
     NotificationIcon& trayIcon() { return tray_; }
     // The jukebox: playlist, transport, track display, slideshow and the now-playing window (none
     // without an engine to play on).
     JukeboxPanel* jukebox() const { return jukebox_.get(); }
+    // The music search, Frame7, and its result list and preview (none without an engine).
+    search::SearchPanel* search() const { return search_.get(); }
     // The four players, on the engine (none without one): the jukebox, the search preview and the
     // effects, the keypad and time-travel sounds, and one that is only ever stopped.
     mediaplayer::MediaPlayer* Media() const { return media_.get(); }
@@ -111,7 +118,9 @@ private:
     std::unique_ptr<decks::MediaPlayerControls<mediaplayer::MediaPlayer>> mediaControls_, effectsControls_;
     std::unique_ptr<timetravel::TimeTravelPanel> time_;
     std::unique_ptr<JukeboxPanel> jukebox_;
-    QPointer<decks::DjConsole> dj_; // a child of Frame9, ended first
+    std::unique_ptr<search::SearchPanel> search_;   // borrows the jukebox: ends before it
+    QPointer<decks::DjConsole> dj_;                 // a child of Frame9, ended first
+    QPointer<recording::RecordingPanel> recording_; // a child of Frame9
     bool mixerMessageShown_ = false;
     bool unloaded_ = false;
     bool painted_ = false;

@@ -3,52 +3,21 @@
 #include "mainwindow/playlist_store.h"
 
 #include "mainwindow/jukebox/song_list_file.h"
+#include "platform/files/program_file.h"
 #include "platform/forms/settings.h"
-
-#include <QDir>
 
 namespace kelvane::mainwindow {
 
-namespace {
-
-bool WriteIn(const QString& folder, const QStringList& entries, QString* written, QString* error) {
-    if (folder.isEmpty()) {
-        *error = QStringLiteral("no folder");
-        return false;
-    }
-    if (!QDir(folder).exists()) {
-        *error = QStringLiteral("%1: the folder does not exist").arg(folder);
-        return false;
-    }
-    const QString path = QDir(folder).filePath(QStringLiteral("Registry.dat"));
-    QString reason;
-    if (!savePlainList(path, entries, &reason)) {
-        *error = QStringLiteral("%1: %2").arg(path, reason);
-        return false;
-    }
-    *written = path;
-    return true;
-}
-
-} // namespace
-
 QString WriteRegistryDat(const QStringList& entries, const QString& programFolder, const QString& dataFolder,
                          QString* error) {
-    QString written, inProgram, inData;
-    if (WriteIn(programFolder, entries, &written, &inProgram))
-        return written;
-    if (!dataFolder.isEmpty())
-        QDir().mkpath(dataFolder);
-    if (WriteIn(dataFolder, entries, &written, &inData))
-        return written;
-    if (error)
-        *error = QStringLiteral("%1; %2").arg(inProgram, inData);
-    return {};
+    return files::WriteBesideProgram(
+        QStringLiteral("Registry.dat"), programFolder, dataFolder,
+        [&entries](const QString& path, QString* reason) { return savePlainList(path, entries, reason); },
+        error);
 }
 
 bool WriteList1(const QStringList& entries, const forms::SettingsStore& settings, const QString& appName) {
-    // One write for the whole list: a store flushed per entry takes seconds at exit for a few
-    // thousand songs.
+    // One write for the whole list, each path's own bytes kept (the store writes the section itself).
     QList<QPair<QString, QString>> values;
     values.reserve(entries.size());
     for (int i = 0; i < entries.size(); ++i)

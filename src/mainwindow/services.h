@@ -6,6 +6,7 @@
 
 #include "capture/wavein_recorder.h"
 #include "mainwindow/jukebox/jukebox_services.h"
+#include "recording/form100.h"
 
 #include <QDateTime>
 #include <QString>
@@ -66,6 +67,9 @@ struct Form1Services {
     capture::WaveInRecorder::Services meterCapture; // the VU meter recorder's mixers and reports
     std::function<void()> endProgram;               // leaves the event loop; the process then ends
     FileDialogs fileDialogs; // the song-list dialogs; empty: Qt's own, on the main window
+    // The recording window's services; empty members: the window's message boxes, the engine's
+    // capture control, Qt's folder and colour dialogs, the real folder check.
+    recording::Form100Services recording;
 };
 
 } // namespace kelvane::mainwindow

@@ -4,11 +4,16 @@
 // control's persistent surface) that paintEvent copies to the screen; a value change repaints
 // only the cells whose character changed.
 //
-// Its surface is 45 properties, each with a getter named as the property and a setter Set<Name>.
-// A host gives an instance its stored settings by constructing it from a PropertyBag (or calling
-// ReadProperties) and saves them with WriteProperties; a property equal to its default is not
-// stored. Every setter stores the value unchecked, emits propertyChanged(name) and then rebuilds or
-// repaints as much as that property needs.
+// Its surface is 45 properties, each with a getter named as the property and a setter Set<Name>,
+// all made from one table (morph_display_properties.def: name, member, type, default, what a change
+// does, description). A host gives an instance its stored settings by constructing it from a
+// PropertyBag (or calling ReadProperties) and saves them with WriteProperties; a property equal to
+// its default is not stored. Every setter stores the value unchecked, emits propertyChanged(name)
+// and rebuilds or repaints as much as that property needs.
+//
+// morph_display.cpp holds the lifecycle, the layout and the value display, morph_display_painting.cpp
+// the background, border and segment painting, morph_display_properties.cpp the table's setters,
+// persistence, descriptions and presets.
 #pragma once
 
 #include "platform/forms/property_bag.h"
@@ -16,11 +21,14 @@
 
 #include <QImage>
 #include <QRegion>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace kelvane::segmentdisplay {
@@ -28,6 +36,9 @@ namespace kelvane::segmentdisplay {
 // A colour as the display stores it: 0x00BBGGRR, or a system colour with the top bit set
 // (0x80000000 | index, for example 0x8000000F for the button face).
 using Colour = std::uint32_t;
+
+// Setters take numbers by value and pictures and texts by reference.
+template <class T> using SetterArgument = std::conditional_t<std::is_scalar_v<T>, T, const T&>;
 
 class MorphDisplay : public QWidget {
     Q_OBJECT
@@ -54,104 +65,25 @@ public:
     // The control's persistent drawing surface, as last drawn.
     const QImage& surfaceImage() const { return surface_; }
 
-    float BackAngle() const { return p_.backAngle; }
-    Colour BackColor1() const { return p_.backColor1; }
-    Colour BackColor2() const { return p_.backColor2; }
-    bool BackMiddleOut() const { return p_.backMiddleOut; }
-    Colour BorderColor() const { return p_.borderColor; }
-    qint16 BorderWidth() const { return p_.borderWidth; }
-    Colour BurnInColor() const { return p_.burnInColor; }
-    Colour BurnInColorNeg() const { return p_.burnInColorNeg; }
-    int CurveBottomLeft() const { return p_.curveBottomLeft; }
-    int CurveBottomRight() const { return p_.curveBottomRight; }
-    int CurveTopLeft() const { return p_.curveTopLeft; }
-    int CurveTopRight() const { return p_.curveTopRight; }
-    int DecimalSeparator() const { return p_.decimalSeparator; }
-    int InterDigitGap() const { return p_.interDigitGap; }
-    int InterDigitGapExp() const { return p_.interDigitGapExp; }
-    int InterSegmentGap() const { return p_.interSegmentGap; }
-    int InterSegmentGapExp() const { return p_.interSegmentGapExp; }
-    int NumDigits() const { return p_.numDigits; }
-    int NumDigitsExp() const { return p_.numDigitsExp; }
-    QImage Picture() const { return p_.picture; }
-    int PictureMode() const { return p_.pictureMode; }
-    float Seg3DAngle() const { return p_.seg3DAngle; }
-    Colour Seg3DColor1() const { return p_.seg3DColor1; }
-    Colour Seg3DColor2() const { return p_.seg3DColor2; }
-    bool Seg3DMiddleOut() const { return p_.seg3DMiddleOut; }
-    int SegmentFillStyle() const { return p_.segmentFillStyle; }
-    int SegmentHeight() const { return p_.segmentHeight; }
-    int SegmentHeightExp() const { return p_.segmentHeightExp; }
-    Colour SegmentLitColor() const { return p_.segmentLitColor; }
-    Colour SegmentLitColorNeg() const { return p_.segmentLitColorNeg; }
-    int SegmentStyle() const { return p_.segmentStyle; }
-    int SegmentStyleExp() const { return p_.segmentStyleExp; }
-    int SegmentWidth() const { return p_.segmentWidth; }
-    int SegmentWidthExp() const { return p_.segmentWidthExp; }
-    bool ShowBurnIn() const { return p_.showBurnIn; }
-    bool ShowExponent() const { return p_.showExponent; }
-    bool ShowThousandsSeparator() const { return p_.showThousandsSeparator; }
-    int Theme() const { return p_.theme; }
-    int ThousandsGrouping() const { return p_.thousandsGrouping; }
-    int ThousandsSeparator() const { return p_.thousandsSeparator; }
-    QString Value() const { return p_.value; }
-    int XOffset() const { return p_.xOffset; }
-    int XOffsetExp() const { return p_.xOffsetExp; }
-    int YOffset() const { return p_.yOffset; }
-    int YOffsetExp() const { return p_.yOffsetExp; }
-
-    void SetBackAngle(float v);
-    void SetBackColor1(Colour v);
-    void SetBackColor2(Colour v);
-    void SetBackMiddleOut(bool v);
-    void SetBorderColor(Colour v);
-    void SetBorderWidth(qint16 v);
-    void SetBurnInColor(Colour v);
-    void SetBurnInColorNeg(Colour v);
-    void SetCurveBottomLeft(int v);
-    void SetCurveBottomRight(int v);
-    void SetCurveTopLeft(int v);
-    void SetCurveTopRight(int v);
-    void SetDecimalSeparator(int v);
-    void SetInterDigitGap(int v);
-    void SetInterDigitGapExp(int v);
-    void SetInterSegmentGap(int v);
-    void SetInterSegmentGapExp(int v);
-    void SetNumDigits(int v);
-    void SetNumDigitsExp(int v);
-    void SetPicture(const QImage& v);
-    void SetPictureMode(int v);
-    void SetSeg3DAngle(float v);
-    void SetSeg3DColor1(Colour v);
-    void SetSeg3DColor2(Colour v);
-    void SetSeg3DMiddleOut(bool v);
-    void SetSegmentFillStyle(int v);
-    void SetSegmentHeight(int v);
-    void SetSegmentHeightExp(int v);
-    void SetSegmentLitColor(Colour v);
-    void SetSegmentLitColorNeg(Colour v);
-    void SetSegmentStyle(int v);
-    void SetSegmentStyleExp(int v);
-    void SetSegmentWidth(int v);
-    void SetSegmentWidthExp(int v);
-    void SetShowBurnIn(bool v);
-    void SetShowExponent(bool v);
-    void SetShowThousandsSeparator(bool v);
-    // 1 to 6 apply a preset (and its size); any number repaints the whole control.
-    void SetTheme(int v);
-    void SetThousandsGrouping(int v);
-    void SetThousandsSeparator(int v);
-    // Repaints only the cells whose character changes (or all of them when the sign changes).
-    // The text is kept upper-cased and with a "0" before a leading ".".
-    void SetValue(const QString& v);
-    void SetXOffset(int v);
-    void SetXOffsetExp(int v);
-    void SetYOffset(int v);
-    void SetYOffsetExp(int v);
+    // Every property's getter Name() and setter SetName, one pair per row of the property table.
+    // SetTheme with 1 to 6 applies a preset (and its size); any number repaints the whole control.
+    // SetValue repaints only the cells whose character changes (or all of them when the sign
+    // changes); the text is kept upper-cased and with a "0" before a leading ".".
+#define KELVANE_MORPH_PROPERTY(Name, member, Type, initial, then, description)                               \
+    Type Name() const {                                                                                      \
+        return p_.member;                                                                                    \
+    }                                                                                                        \
+    void Set##Name(SetterArgument<Type> v);
+#include "segmentdisplay/morph_display_properties.def"
+#undef KELVANE_MORPH_PROPERTY
 
     // The colour a stored colour draws with, 0x00BBGGRR; system colours come from the application's
     // palette, and a colour that cannot be translated gives 0xFFFFFFFF.
     static std::uint32_t TranslateColor(Colour colour);
+
+    // The width and height of one digit cell of a segment style (0 hexagonal, 1 trapezoidal,
+    // 2 rectangular) with segments H long and W thick, G apart; none for another style.
+    static std::optional<QSize> CellSize(int style, int H, int W, int G);
 
     // The one-line description of a property for a designer's property list; empty for the four
     // 3D segment properties and for names that are not properties.
@@ -168,56 +100,26 @@ protected:
 
 private:
     struct Properties {
-        float backAngle = 90;
-        Colour backColor1 = 0;
-        Colour backColor2 = 0;
-        bool backMiddleOut = true;
-        Colour borderColor = 0xFF0000;
-        qint16 borderWidth = 1;
-        Colour burnInColor = 0x505000;
-        Colour burnInColorNeg = 0x505000;
-        int curveBottomLeft = 0;
-        int curveBottomRight = 0;
-        int curveTopLeft = 0;
-        int curveTopRight = 0;
-        int decimalSeparator = 1;
-        int interDigitGap = 6;
-        int interDigitGapExp = 2;
-        int interSegmentGap = 0;
-        int interSegmentGapExp = 0;
-        int numDigits = 20;
-        int numDigitsExp = 4;
-        QImage picture;
-        int pictureMode = 0;
-        float seg3DAngle = 90;
-        Colour seg3DColor1 = 0;
-        Colour seg3DColor2 = 0xC0C0C0;
-        bool seg3DMiddleOut = true;
-        int segmentFillStyle = 1;
-        int segmentHeight = 8;
-        int segmentHeightExp = 6;
-        Colour segmentLitColor = 0xFFFF00;
-        Colour segmentLitColorNeg = 0xFFFF00;
-        int segmentStyle = 2;
-        int segmentStyleExp = 2;
-        int segmentWidth = 3;
-        int segmentWidthExp = 3;
-        bool showBurnIn = true;
-        bool showExponent = true;
-        bool showThousandsSeparator = false;
-        int theme = 5;
-        int thousandsGrouping = 3;
-        int thousandsSeparator = 0;
-        QString value = QStringLiteral("1234567890");
-        int xOffset = 5;
-        int xOffsetExp = 355;
-        int yOffset = 5;
-        int yOffsetExp = 5;
+#define KELVANE_MORPH_PROPERTY(Name, member, Type, initial, then, description) Type member = initial;
+#include "segmentdisplay/morph_display_properties.def"
+#undef KELVANE_MORPH_PROPERTY
     };
     using RegionTable = std::array<QRegion, 10>;
 
-    // What a setter does after storing its value.
-    enum class Then { Nothing, Rebuild, Redraw, GradientRedraw, RebuildRedraw, Value };
+    // What a setter does after storing its value. Most tell the container first; the two named
+    // ...ThenTell draw first and tell it afterwards.
+    enum class Then {
+        Nothing,
+        Rebuild,              // Rebuild, then every cell repainted
+        Redraw,               // background, border and shape, every cell repainted
+        GradientRedraw,       // the background gradient made again, then Redraw
+        RebuildRedraw,        // Rebuild, then Redraw
+        PictureRebuild,       // the back buffer takes the new picture, then as Rebuild
+        Value,                // every cell repainted
+        Theme,                // a preset applied (1 to 6), then Rebuild, Redraw and every cell
+        RebuildThenTell,      // as Rebuild
+        ChangedCellsThenTell, // only the cells whose character changed repainted
+    };
     void Changed(const char* name, Then then);
     void ApplyPreset(int theme);
 
@@ -225,8 +127,12 @@ private:
     void Terminate();
     void Rebuild();
     void Redraw();
-    int ScaleWidth() const { return width(); }
-    int ScaleHeight() const { return height(); }
+    int ScaleWidth() const {
+        return width();
+    }
+    int ScaleHeight() const {
+        return height();
+    }
     void EnsureSurface();
     void ResetThousandsMarks();
     void CreateMemoryDCs();
@@ -239,7 +145,9 @@ private:
     void StretchPicture();
     bool CreatePicturePatternBrush(const QImage& picture);
     void TilePattern(QImage& surface, int left, int top, int right, int bottom);
-    void DeletePatternBrush() { patternBrush_ = QImage(); }
+    void DeletePatternBrush() {
+        patternBrush_ = QImage();
+    }
     static bool HasPicture(const QImage& picture) {
         return !picture.isNull() && picture.width() != 0 && picture.height() != 0;
     }
@@ -265,8 +173,12 @@ private:
     void RepaintMarksOverCells();
     void UpdateDecimalPoint(QString& t);
     void UpdateColon(QString& t);
-    bool MainFieldValid() const { return p_.numDigits >= 1 && p_.numDigits <= kMaxDigits; }
-    bool ExponentFieldValid() const { return p_.numDigitsExp >= 0 && p_.numDigitsExp <= kMaxDigitsExp; }
+    bool MainFieldValid() const {
+        return p_.numDigits >= 1 && p_.numDigits <= kMaxDigits;
+    }
+    bool ExponentFieldValid() const {
+        return p_.numDigitsExp >= 0 && p_.numDigitsExp <= kMaxDigitsExp;
+    }
 
     Properties p_;
 

@@ -1,13 +1,13 @@
 // Region builders for the segment display. Qt's own elliptic regions round differently from the
-// ones the display's corners were drawn with, so ellipses are built here from horizontal spans.
+// integer rasteriser the display's corners follow, so ellipses are built here from horizontal spans.
 #include "segmentdisplay/regions.h"
 
 #include <QPolygon>
 #include <QRect>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -15,24 +15,6 @@
 namespace kelvane::segmentdisplay {
 
 namespace {
-
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-    std::int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0)))
-        --q;
-    return q;
-}
-
-std::int64_t ISqrt(std::int64_t v) {
-    if (v <= 0)
-        return 0;
-    auto r = static_cast<std::int64_t>(std::sqrt(static_cast<long double>(v)));
-    while (r * r > v)
-        --r;
-    while ((r + 1) * (r + 1) <= v)
-        ++r;
-    return r;
-}
 
 // Cuts from target the part of square that lies outside ellipse.
 void CutCorner(const QRegion& square, const QRegion& ellipse, QRegion& target) {
@@ -58,41 +40,71 @@ QRegion PolygonRegion(const QPolygon& points) {
 namespace {
 
 // The ellipse's spans on the rows firstRow..lastRow only.
+//
+// The integer rasteriser steps round a quadrant from the widest row outwards with an error term
+// (x moves inwards, y outwards, whichever keeps the plotted pixel nearest the curve). Every row
+// spans from its leftmost plotted pixel to its rightmost one; the rows of the other half mirror
+// them. A centre test instead would keep pixels the outline passes by: a radius-2 corner would cut
+// nothing.
 QRegion EllipseRows(int left, int top, int right, int bottom, std::int64_t firstRow, std::int64_t lastRow) {
     if (left > right)
         std::swap(left, right);
     if (top > bottom)
         std::swap(top, bottom);
-    // Boxes beyond 32767 pixels are cut to that size, which keeps the span arithmetic in 64 bits.
+    // Boxes beyond 32767 pixels are cut to that size, which keeps the error terms in 64 bits.
     right = static_cast<int>(std::min<std::int64_t>(right, static_cast<std::int64_t>(left) + 32767));
     bottom = static_cast<int>(std::min<std::int64_t>(bottom, static_cast<std::int64_t>(top) + 32767));
     // The ellipse's own box leaves out the right column and the bottom row.
-    const std::int64_t rx = static_cast<std::int64_t>(right) - left - 1; // diameters
-    const std::int64_t ry = static_cast<std::int64_t>(bottom) - top - 1;
-    if (rx < 2 || ry < 2)
+    if (right - left - 1 < 2 || bottom - top - 1 < 2)
         return RectRegion(left, top, right - 1, bottom - 1);
+    // Pixel centres of the extreme columns and rows lie a and b apart.
+    const std::int64_t a = static_cast<std::int64_t>(right) - left - 2;
+    const std::int64_t b = static_cast<std::int64_t>(bottom) - top - 2;
 
-    // Pixel (x, y) is inside when (2x - sx)^2 ry^2 + (2y - sy)^2 rx^2 <= rx^2 ry^2, where
-    // sx = left + right - 2 and sy = top + bottom - 2 (twice the centre, less the pixel's half).
-    const std::int64_t sx = static_cast<std::int64_t>(left) + right - 2;
-    const std::int64_t sy = static_cast<std::int64_t>(top) + bottom - 2;
+    // edge[k]: the left end of the rows k away from the middle (an odd b has two middle rows).
+    const std::int64_t odd = b & 1;
+    const std::size_t rings = static_cast<std::size_t>(b / 2 + 1);
+    std::vector<std::int64_t> edge;
+    edge.reserve(rings);
+    std::int64_t x0 = left, x1 = static_cast<std::int64_t>(left) + a;
+    std::int64_t dx = 4 * (1 - a) * b * b, dy = 4 * (odd + 1) * a * a;
+    std::int64_t err = dx + dy + odd * a * a;
+    const std::int64_t stepY = 8 * a * a, stepX = 8 * b * b;
+    edge.push_back(x0);
+    while (edge.size() < rings) {
+        const std::int64_t e2 = 2 * err;
+        const bool rowStep = e2 <= dy;
+        if (rowStep) {
+            dy += stepY;
+            err += dy;
+        }
+        if (e2 >= dx) {
+            ++x0;
+            --x1;
+            dx += stepX;
+            err += dx;
+        }
+        if (x0 > x1) {
+            // The columns met before the rows ran out: the remaining rows hold the middle pixels.
+            edge.resize(rings, x0 - 1);
+            break;
+        }
+        if (rowStep)
+            edge.push_back(x0);
+    }
+
+    const std::int64_t lower = static_cast<std::int64_t>(top) + (b + 1) / 2; // first row of the lower half
+    const std::int64_t upper = lower - odd;                                  // last row of the upper half
+    const std::int64_t mirror = 2 * static_cast<std::int64_t>(left) + a;     // x0 + x1 of every row
     std::vector<QRect> spans;
     const std::int64_t from = std::max<std::int64_t>(top, firstRow);
-    const std::int64_t to = std::min<std::int64_t>(bottom - 2, lastRow);
+    const std::int64_t to = std::min<std::int64_t>(static_cast<std::int64_t>(top) + b, lastRow);
     if (to >= from)
         spans.reserve(static_cast<std::size_t>(to - from + 1));
     for (std::int64_t y = from; y <= to; ++y) {
-        const std::int64_t dy = 2 * y - sy;
-        const std::int64_t room = ry * ry - dy * dy;
-        if (room < 0)
-            continue;
-        // Largest |2x - sx| allowed on this row.
-        const std::int64_t m = ISqrt(FloorDiv(rx * rx * room, ry * ry));
-        const std::int64_t x0 = -FloorDiv(-(sx - m), 2); // ceil((sx - m) / 2)
-        const std::int64_t x1 = FloorDiv(sx + m, 2);
-        if (x1 < x0)
-            continue;
-        spans.emplace_back(static_cast<int>(x0), static_cast<int>(y), static_cast<int>(x1 - x0 + 1), 1);
+        const std::int64_t k = y >= lower ? y - lower : upper - y;
+        const std::int64_t x = edge[static_cast<std::size_t>(k)];
+        spans.emplace_back(static_cast<int>(x), static_cast<int>(y), static_cast<int>(mirror - 2 * x + 1), 1);
     }
     QRegion region;
     if (!spans.empty())

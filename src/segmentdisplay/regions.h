@@ -1,8 +1,8 @@
 // The shapes the segment display fills: rectangles, segment polygons, elliptic corners and the
-// rounded outline of the control. Every shape follows the rules of the regions the display was
-// designed on: a rectangle covers its left and top edges but not its right and bottom ones, a
-// polygon is closed and filled with the winding rule leaving out its right and bottom boundary,
-// and an ellipse leaves out the right and bottom edge of its bounding box.
+// rounded outline of the control. Every shape keeps one set of pixel rules: a rectangle covers its
+// left and top edges but not its right and bottom ones, a polygon is closed and filled with the
+// winding rule leaving out its right and bottom boundary, and an ellipse leaves out the right and
+// bottom edge of its bounding box.
 #pragma once
 
 #include <QRegion>
@@ -15,9 +15,10 @@ QRegion RectRegion(int left, int top, int right, int bottom);
 // The closed polygon through the points, winding rule.
 QRegion PolygonRegion(const QPolygon& points);
 
-// The ellipse inside the bounding box (corners in either order), built span by span: a pixel
-// belongs to it when its centre lies in the ellipse inscribed in the box less its right column and
-// bottom row. A box less than three pixels wide or high is the plain rectangle less those edges.
+// The ellipse inside the bounding box (corners in either order), built span by span: the pixels
+// the integer ellipse rasteriser plots through the box less its right column and bottom row, and
+// those between them on each row. A box less than three pixels wide or high is the plain rectangle
+// less those edges.
 QRegion EllipseRegion(int left, int top, int right, int bottom);
 
 // A six-sided segment: vertical when width < height, otherwise horizontal. It is never thinner

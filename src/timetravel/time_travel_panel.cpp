@@ -18,6 +18,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cmath>
 
 static void InitTimeTravelResource() {
     Q_INIT_RESOURCE(timetravel);
@@ -157,6 +158,15 @@ QFont PixelFont(QFont font, int pixels, bool bold) {
     font.setPixelSize(pixels);
     font.setBold(bold);
     return font;
+}
+
+// The size of a field's row of digits; empty when it has no digits or no shape.
+QSize DigitBlock(int count, int style, int height, int width, int segmentGap, int digitGap) {
+    const std::optional<QSize> cell =
+        segmentdisplay::MorphDisplay::CellSize(style, height, width, segmentGap);
+    if (!cell || count < 1)
+        return {};
+    return QSize(count * cell->width() + (count - 1) * digitGap, cell->height());
 }
 
 void Name(forms::Timer& timer, const char* name, int intervalMs, bool enabled) {
@@ -324,6 +334,7 @@ void TimeTravelPanel::BuildRows(QWidget* host, forms::LayoutScaler& scaler, cons
             display->hide();
             scaler.add(display, place.displays.at(d));
             displays_.at(static_cast<std::size_t>(n - 1)) = display;
+            KeepDesign(n, place.displays.at(d));
         }
 
         auto* colon = Own(new QLabel(host));
@@ -340,6 +351,12 @@ void TimeTravelPanel::BuildRows(QWidget* host, forms::LayoutScaler& scaler, cons
     speedometer->hide();
     scaler.add(speedometer, layout.speedometer);
     displays_[9] = speedometer;
+    KeepDesign(10, layout.speedometer);
+
+    // The digits grow and shrink with the window, by the factor the fonts scale by.
+    connect(&scaler, &forms::LayoutScaler::Rescaled, this,
+            [this, &scaler] { ScaleDigits(scaler.fontScale()); });
+    ScaleDigits(scaler.fontScale());
 }
 
 void TimeTravelPanel::BuildKeypad(QWidget* host, forms::LayoutScaler& scaler,
@@ -426,6 +443,88 @@ void TimeTravelPanel::BuildInert(QWidget* host, forms::LayoutScaler& scaler) {
          {static_cast<QWidget*>(Command5), static_cast<QWidget*>(Command6), static_cast<QWidget*>(Label8),
           static_cast<QWidget*>(Label23), static_cast<QWidget*>(Frame4)})
         w->hide();
+}
+
+void TimeTravelPanel::KeepDesign(int n, const QRect& place) {
+    const segmentdisplay::MorphDisplay* d = MorphDisplay(n);
+    designs_.at(static_cast<std::size_t>(n - 1)) = {
+        place.size(),
+        {d->NumDigits(), d->SegmentStyle(), d->SegmentHeight(), d->SegmentWidth(), d->InterSegmentGap(),
+         d->InterDigitGap(), d->XOffset(), d->YOffset()},
+        {d->NumDigitsExp(), d->SegmentStyleExp(), d->SegmentHeightExp(), d->SegmentWidthExp(),
+         d->InterSegmentGapExp(), d->InterDigitGapExp(), d->XOffsetExp(), d->YOffsetExp()}};
+}
+
+// Each display's digits at the design sizes times factor (the smaller of the window's two scale
+// factors, so that they fit a display squeezed in one direction), their middle where it is on the
+// design canvas relative to the display: at 1920 x 1080 the year fills its window as it does at
+// the design size, not the left half of it.
+void TimeTravelPanel::ScaleDigits(double factor) {
+    for (int n = 1; n <= 13; ++n) {
+        segmentdisplay::MorphDisplay* display = MorphDisplay(n);
+        const DisplayDesign& design = designs_.at(static_cast<std::size_t>(n - 1));
+        if (design.size.isEmpty() || display->size().isEmpty())
+            continue;
+        const double sx = double(display->width()) / design.size.width();
+        const double sy = double(display->height()) / design.size.height();
+        const int border = display->BorderWidth();
+        const auto scaled = [&](const DigitField& d, double f) {
+            // Hexagonal and trapezoidal segments are drawn symmetrically only with even sizes.
+            const bool even = d.style == 0 || d.style == 1;
+            const auto size = [&](int v) {
+                return even ? 2 * static_cast<int>(std::nearbyint(v * f / 2))
+                            : static_cast<int>(std::nearbyint(v * f));
+            };
+            const auto gap = [&](int v) {
+                return static_cast<int>(std::nearbyint(v * f));
+            };
+            DigitField s = d;
+            s.height = size(d.height);
+            s.width = size(d.width);
+            s.segmentGap = gap(d.segmentGap);
+            s.digitGap = gap(d.digitGap);
+            const QSize was = DigitBlock(d.count, d.style, d.height, d.width, d.segmentGap, d.digitGap);
+            const QSize now = DigitBlock(s.count, s.style, s.height, s.width, s.segmentGap, s.digitGap);
+            if (was.isEmpty() || now.isEmpty()) {
+                s.x = gap(d.x);
+                s.y = gap(d.y);
+                return std::pair{s, true};
+            }
+            const double middleX = (border + d.x + was.width() / 2.0) / design.size.width();
+            const double middleY = (d.y + was.height() / 2.0) / design.size.height();
+            s.x = static_cast<int>(std::nearbyint(middleX * display->width() - now.width() / 2.0)) - border;
+            s.y = static_cast<int>(std::nearbyint(middleY * display->height() - now.height() / 2.0));
+            // Rounding to even sizes must not make the digits outgrow what the display grew by.
+            const bool fits = now.width() <= was.width() * sx + 1 && now.height() <= was.height() * sy + 1;
+            return std::pair{s, fits};
+        };
+        double f = factor;
+        auto [main, fits] = scaled(design.main, f);
+        for (int tries = 0; !fits && tries < 20; ++tries) {
+            f *= 0.98;
+            std::tie(main, fits) = scaled(design.main, f);
+        }
+        const DigitField exponent = scaled(design.exponent, f).first;
+
+        using Setter = void (segmentdisplay::MorphDisplay::*)(int);
+        const auto set = [display](int now, int value, Setter setter) {
+            if (now != value)
+                (display->*setter)(value);
+        };
+        using M = segmentdisplay::MorphDisplay;
+        set(display->SegmentHeight(), main.height, &M::SetSegmentHeight);
+        set(display->SegmentWidth(), main.width, &M::SetSegmentWidth);
+        set(display->InterSegmentGap(), main.segmentGap, &M::SetInterSegmentGap);
+        set(display->InterDigitGap(), main.digitGap, &M::SetInterDigitGap);
+        set(display->XOffset(), main.x, &M::SetXOffset);
+        set(display->YOffset(), main.y, &M::SetYOffset);
+        set(display->SegmentHeightExp(), exponent.height, &M::SetSegmentHeightExp);
+        set(display->SegmentWidthExp(), exponent.width, &M::SetSegmentWidthExp);
+        set(display->InterSegmentGapExp(), exponent.segmentGap, &M::SetInterSegmentGapExp);
+        set(display->InterDigitGapExp(), exponent.digitGap, &M::SetInterDigitGapExp);
+        set(display->XOffsetExp(), exponent.x, &M::SetXOffsetExp);
+        set(display->YOffsetExp(), exponent.y, &M::SetYOffsetExp);
+    }
 }
 
 QString TimeTravelPanel::KeyDigit(int index) {

@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <array>
@@ -173,6 +174,8 @@ private:
     void BuildRows(QWidget* host, forms::LayoutScaler& scaler, const TimeTravelLayout& layout);
     void BuildKeypad(QWidget* host, forms::LayoutScaler& scaler, const TimeTravelLayout& layout);
     void BuildInert(QWidget* host, forms::LayoutScaler& scaler);
+    void KeepDesign(int n, const QRect& place);
+    void ScaleDigits(double factor);
     QDateTime Now() const;
     void PlaySound(const QString& fileName);
     void ShowColons(bool shown);
@@ -183,6 +186,18 @@ private:
 
     TimeTravelServices services_;
     std::array<segmentdisplay::MorphDisplay*, 13> displays_{};
+
+    // A display's field of digits (main value or exponent) as designed.
+    struct DigitField {
+        int count = 0, style = 0, height = 0, width = 0, segmentGap = 0, digitGap = 0, x = 0, y = 0;
+    };
+    // The design size of each display and its two fields: the layout scales the display, and
+    // ScaleDigits scales its digits with it, as the scaler scales fonts.
+    struct DisplayDesign {
+        QSize size;
+        DigitField main, exponent;
+    };
+    std::array<DisplayDesign, 13> designs_{};
     std::vector<QPointer<QWidget>> owned_;
     qint64 colonsLitAt_ = -1; // clock time of the last Timer9 tick, ms since the epoch
 };

@@ -171,7 +171,9 @@ TEST(Realtime, TheMixingCodeNeverAllocatesLocksOrTouchesFiles) {
         std::mutex m;
         const QByteArray path = QFile::encodeName(dir.filePath("probe.txt"));
         const realtime::MixingScope scope;
-        delete new int(1);
+        // The compiler may leave out the allocation of a new-expression; a call of the
+        // allocation function itself is always made.
+        ::operator delete(::operator new(sizeof(int)));
         m.lock();
         m.unlock();
         FILE* f = fopen(path.constData(), "w");

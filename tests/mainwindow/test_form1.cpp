@@ -11,11 +11,14 @@
 #include "platform/cdaudio/cd_device.h"
 #include "platform/cdaudio/cd_drives.h"
 #include "platform/cdaudio/cd_image.h"
+#include "platform/files/native_path.h"
 #include "platform/forms/message_boxes.h"
 #include "platform/forms/settings.h"
 #include "platform/forms/twips.h"
+#include "search/panel/search_panel.h"
 #include "segmentdisplay/morph_display.h"
 #include "support/audio_fixtures.h"
+#include "support/fake_capture.h"
 #include "support/fake_launcher.h"
 #include "support/fake_reports.h"
 #include "support/fake_wavein.h"
@@ -24,8 +27,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QSettings>
 #include <QSystemTrayIcon>
@@ -33,9 +38,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace kelvane::mainwindow {
@@ -84,6 +93,13 @@ protected:
         };
         s.waveIn = &waveIn;
         s.meterCapture = capture::WaveInRecorder::Services{.reports = &reports};
+        s.fileDialogs.open = [this](const FileDialogRequest&) {
+            return openAnswer;
+        };
+        s.fileDialogs.save = [this](const FileDialogRequest&) {
+            return saveAnswer;
+        };
+        s.recording = recording;
         auto form = std::make_unique<Form1>(std::move(s));
         form->resize(kDesignWidth, kDesignHeight);
         return form;
@@ -113,6 +129,8 @@ protected:
         decks = &deckEngine;
     }
     std::unique_ptr<forms::SettingsStore> settings;
+    QString openAnswer, saveAnswer;       // what the song-list dialogs answer; "" cancels
+    recording::Form100Services recording; // the recording window's; empty: the real ones
     kelvane::testing::FakeLauncher launcher;
     int probes = 0;
     int ends = 0;
@@ -195,10 +213,26 @@ template <class... W> void Append(std::vector<QWidget*>& list, W*... widgets) {
     (list.push_back(widgets), ...);
 }
 
+namespace {
+
+// The smallest rectangle holding every pixel of an image that is not black.
+QRect LitBounds(const QImage& image) {
+    QRect lit;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0)
+                lit |= QRect(x, y, 1, 1);
+    return lit;
+}
+
+} // namespace
+
 // At the common screen sizes every control the user works is on top where it is clicked, the time
 // machine's controls overlap neither each other nor the other panels, and the row displays get at
-// least their native size (their digits do not scale).
+// least their native size, with their digits scaled as the fonts are and filling the displays as
+// they do on the design canvas. The window is saved as form1-<width>x<height>.png beside the test.
 TEST_F(Form1Test, ControlsAreUncoveredAndApartOnCommonScreens) {
+    const QDir pictures = QDir::current(); // the deck library starts in the program folder
     withDecks();
     auto form = makeForm(true);
     form->Load();
@@ -208,6 +242,17 @@ TEST_F(Form1Test, ControlsAreUncoveredAndApartOnCommonScreens) {
     timetravel::TimeTravelPanel& time = form->timePanel();
     form->setWindowState(Qt::WindowNoState);
     form->show();
+    // What the present year and day light on the design canvas.
+    form->setGeometry(QRect(0, 0, 1022, 770));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(time.Timer1.fire());
+    std::map<int, QRect> designLit;
+    std::map<int, QSize> designSizes;
+    for (const int n : {6, 3}) {
+        designLit[n] = LitBounds(time.MorphDisplay(n)->surfaceImage());
+        designSizes[n] = time.MorphDisplay(n)->size();
+        ASSERT_FALSE(designLit[n].isEmpty()) << n;
+    }
     for (const QSize screen : {QSize(1366, 768), QSize(1920, 1080)}) {
         SCOPED_TRACE(::testing::Message() << screen.width() << "x" << screen.height());
         form->setGeometry(QRect(QPoint(0, 0), screen));
@@ -218,7 +263,8 @@ TEST_F(Form1Test, ControlsAreUncoveredAndApartOnCommonScreens) {
         Append(clicked, time.Command3, time.Command8, time.AlarmSetting, console->panel().cmdPlay1(1),
                console->panel().cmdPlay1(2), console->panel().Command42(), form->jukebox()->Command23,
                form->Picture8().Command4, form->Frame9().Command44, form->Frame9().cmdmp3burner,
-               form->Frame9().Command60);
+               form->Frame9().Command60, form->recordingPanel()->Command47, form->recordingPanel()->Command48,
+               form->recordingPanel()->Command51);
         for (cdaudio::Button b : cdaudio::kButtons)
             clicked.push_back(form->Frame8().MMControl1->button(b));
         for (int n = 1; n <= 13; ++n)
@@ -253,6 +299,30 @@ TEST_F(Form1Test, ControlsAreUncoveredAndApartOnCommonScreens) {
             EXPECT_GE(time.MorphDisplay(n)->width(), native.width()) << "MorphDisplay" << n;
             EXPECT_GE(time.MorphDisplay(n)->height(), native.height()) << "MorphDisplay" << n;
         }
+
+        // The present row's year and day (1985 and 26) light as much of their displays, and the same
+        // part of them, as on the design canvas; the digits scale as the fonts do.
+        ASSERT_TRUE(time.Timer1.fire());
+        const double f = std::min(screen.width() / 1022.0, screen.height() / 770.0);
+        for (const auto& [n, designed] : designLit) {
+            const segmentdisplay::MorphDisplay* d = time.MorphDisplay(n);
+            const QRect lit = LitBounds(d->surfaceImage());
+            SCOPED_TRACE(::testing::Message()
+                         << "MorphDisplay" << n << " lit " << lit.x() << "," << lit.y() << " " << lit.width()
+                         << "x" << lit.height() << " of " << d->width() << "x" << d->height());
+            EXPECT_NEAR(lit.width(), designed.width() * f, 0.06 * designed.width() * f);
+            EXPECT_NEAR(lit.height(), designed.height() * f, 0.06 * designed.height() * f);
+            const auto middle = [](const QRect& r, QSize within) {
+                return QPointF((r.left() + r.right() + 1) / 2.0 / within.width(),
+                               (r.top() + r.bottom() + 1) / 2.0 / within.height());
+            };
+            const QPointF now = middle(lit, d->size()), then = middle(designed, designSizes.at(n));
+            EXPECT_NEAR(now.x(), then.x(), 0.03);
+            EXPECT_NEAR(now.y(), then.y(), 0.04);
+            EXPECT_TRUE(QRect(QPoint(0, 0), d->size()).adjusted(1, 1, -1, -1).contains(lit));
+        }
+        EXPECT_TRUE(form->grab().toImage().save(
+            pictures.filePath(QStringLiteral("form1-%1x%2.png").arg(screen.width()).arg(screen.height()))));
     }
     form->Command13_Click();
 }
@@ -376,6 +446,60 @@ TEST_F(Form1Test, MixerMessageAndTrayIconAppearOnceOverRepeatedRuns) {
     EXPECT_FALSE(icons[0]->icon().isNull());
 }
 
+TEST_F(Form1Test, SearchPanelIsShownByItsButtonAndItsPreviewEndsWithTheJukeboxPlay) {
+    auto form = makeForm(true);
+    search::SearchPanel* search = form->search();
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->Combo3->currentIndex(), -1);
+    form->Load();
+    EXPECT_EQ(search->Combo3->currentText(), "mp3");
+    EXPECT_EQ(search->Command41->parentWidget(), &form->Picture8());
+    EXPECT_EQ(search->Command41->text(), "Search");
+    EXPECT_TRUE(search->Frame7->isHidden());
+    form->show();
+    search->Command41->click();
+    ASSERT_FALSE(search->Frame7->isHidden());
+    // Over the DJ console.
+    const QRect shown(search->Frame7->mapTo(form.get(), QPoint(0, 0)), search->Frame7->size());
+    QWidget* top = form->childAt(shown.center());
+    EXPECT_TRUE(top == search->Frame7 || search->Frame7->isAncestorOf(top));
+    // PLAY and a playlist double-click end the preview's timers; the search's STOP does not.
+    const auto previewing = [&] {
+        search->LstV1_DblClick();
+        return search->Timer21.Enabled() && search->Timer23.Enabled();
+    };
+    ASSERT_TRUE(previewing());
+    search->Command43_Click();
+    EXPECT_TRUE(search->Timer21.Enabled());
+    form->jukebox()->Command23->click();
+    EXPECT_FALSE(search->Timer21.Enabled());
+    EXPECT_FALSE(search->Timer23.Enabled());
+    ASSERT_TRUE(previewing());
+    form->jukebox()->Playlist_DblClick();
+    EXPECT_FALSE(search->Timer21.Enabled());
+    EXPECT_FALSE(search->Timer23.Enabled());
+    form->Command13_Click();
+}
+
+TEST_F(Form1Test, PreviewTicksRunTheCdStepsWithoutASecondIconDeviceOrMessage) {
+    auto form = makeForm(false, {audioA});
+    form->Load();
+    ASSERT_TRUE(cd.isOpen());
+    ASSERT_EQ(boxes.shownTexts(), QStringList{"Mixer can not open."});
+    search::SearchPanel* search = form->search();
+    search->LstV1_DblClick();
+    for (int tick = 0; tick < 12; ++tick)
+        ASSERT_TRUE(search->Timer23.fire());
+    EXPECT_EQ(probes, 13);
+    EXPECT_EQ(boxes.shownTexts(), QStringList{"Mixer can not open."});
+    EXPECT_EQ(form->findChildren<QSystemTrayIcon*>().size(), 1);
+    EXPECT_TRUE(cd.isOpen());
+    EXPECT_EQ(cd.drive(), audioA);
+    EXPECT_EQ(cd.Mode(), cdaudio::ModeStopped);
+    cd.setCommand("Close");
+    form->Command13_Click();
+}
+
 TEST_F(Form1Test, CdProbeTakesTheLastDriveHoldingAnAudioDisc) {
     const QString missing = dir.path() + "/discs/none.cue";
     const struct {
@@ -478,6 +602,81 @@ TEST_F(Form1Test, ExitWritesRegistryDatAndList1ThenEndsTheProgram) {
     EXPECT_FALSE(QFile::exists(programFolder + "/Registry.dat"));
 }
 
+// A song whose name is not UTF-8 (Latin-1 bytes, as old collections and USB sticks hold), from a
+// song list to the exit: loaded, shown readably, played, its folder's picture shown, saved, and
+// written to "Registry.dat" and "list1", its bytes the same all the way.
+TEST_F(Form1Test, ANameThatIsNotUtf8ComesBackWholeFromLoadToExit) {
+    const QByteArray folder = files::NativePath(dir.path()) + "/songs";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray song = folder + "/latin1-\xe9\xe8.mp3";
+    const QByteArray picture = folder + "/pic-\xe9.jpg";
+    ASSERT_TRUE(kelvane::testing::encodeMp3(dir.path() + "/plain.mp3", {.seconds = 3, .amplitude = 0.4},
+                                            kelvane::testing::Mp3Mode::Cbr128));
+    ASSERT_EQ(::rename(files::NativePath(dir.path() + "/plain.mp3").constData(), song.constData()), 0);
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(dir.path() + "/plain.jpg"));
+    ASSERT_EQ(::rename(files::NativePath(dir.path() + "/plain.jpg").constData(), picture.constData()), 0);
+    const QByteArray list = '"' + song + "\"\r\n";
+    ASSERT_TRUE(kelvane::testing::writeBytes(dir.path() + "/in.Klvn", list));
+
+    auto form = makeForm(true);
+    form->Load();
+    mainwindow::JukeboxPanel& jukebox = *form->jukebox();
+    openAnswer = dir.path() + "/in.Klvn";
+    jukebox.Command26->click(); // LOAD
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    ASSERT_EQ(jukebox.Playlist->ListCount(), 1);
+    EXPECT_EQ(files::NativePath(jukebox.Playlist->List(0)), song);
+    const QString shown = QString::fromUtf8("/songs/latin1-\xc3\xa9\xc3\xa8.mp3");
+    EXPECT_TRUE(jukebox.Playlist->view()->model()->index(0, 0).data().toString().endsWith(shown));
+
+    jukebox.Playlist->setListIndex(0);
+    jukebox.Playlist_DblClick();
+    EXPECT_EQ(form->Media()->playState(), 3);
+    std::vector<float> out(2 * 44100);
+    engine.render(out);
+    double sum = 0;
+    for (float v : out)
+        sum += double(v) * v;
+    EXPECT_GT(std::sqrt(sum / double(out.size())), 0.1); // the tone, not silence
+
+    // The marquee reads é and è where the name has them, never a replacement character.
+    bool readable = false;
+    for (int tick = 0; tick < 400; ++tick) {
+        jukebox.trackDisplay().Timer16.fire();
+        const QString text = jukebox.trackDisplay().lbltitle->text();
+        readable = readable || text.contains(QString::fromUtf8("latin1-\xc3\xa9\xc3\xa8"));
+        EXPECT_FALSE(text.contains(QChar(0xFFFD)) || text.contains(QChar(0xDCE9))) << tick;
+    }
+    EXPECT_TRUE(readable);
+
+    // The song's folder holds a picture whose name is not UTF-8 either: listed and shown.
+    jukebox.slideshow().Timer60.fire();
+    ASSERT_EQ(jukebox.slideshow().f->ListCount(), 1);
+    EXPECT_EQ(files::NativePath(jukebox.slideshow().f->List(0)), QByteArray("pic-\xe9.jpg"));
+    jukebox.slideshow().Timer18.fire();
+    const QColor seen = jukebox.slideshow().picture().pixelColor(4, 4);
+    EXPECT_GT(seen.red(), 200);
+    EXPECT_LT(seen.green(), 60);
+
+    saveAnswer = dir.path() + "/out.Klvn";
+    jukebox.Command27->click(); // SAVE
+    jukebox.FinishSave();
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    QFile saved(saveAnswer);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), list);
+
+    form->Command4_Click(); // EXIT
+    QFile registry(programFolder + "/Registry.dat");
+    ASSERT_TRUE(registry.open(QIODevice::ReadOnly));
+    EXPECT_EQ(registry.readAll(), song + "\r\n");
+    QFile ini(iniPath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll().contains("[list1]\nsong0=" + song + "\n"));
+}
+
 TEST_F(Form1Test, RegistryDatOfAnEmptyPlaylistIsEmptyAndReplacesTheOldFile) {
     QFile old(programFolder + "/Registry.dat");
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -490,6 +689,32 @@ TEST_F(Form1Test, RegistryDatOfAnEmptyPlaylistIsEmptyAndReplacesTheOldFile) {
     QFile file(programFolder + "/Registry.dat");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.size(), 0);
+}
+
+// "Exit" mid-recording: the main window's own capture control is told to stop first, then the
+// shut-down unloads the recording window, whose recording ends with its file completed.
+TEST_F(Form1Test, ExitMidRecordingStopsBothCaptureControlsInOrder) {
+    kelvane::testing::FakeCaptureSetup fake;
+    recording.makeCapture = kelvane::testing::FakeCaptures(fake);
+    recording.browseFolder = [this](QWidget*, const QString&) {
+        return dir.path();
+    };
+    auto form = makeForm(true);
+    form->Load();
+    recording::RecordingPanel* panel = form->recordingPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->Timer25.Enabled());
+    ASSERT_TRUE(panel->Timer25.fire()); // the window loads, hidden
+    ASSERT_NE(panel->loadedForm100(), nullptr);
+    EXPECT_TRUE(panel->loadedForm100()->isHidden());
+    panel->Command47->click();
+    ASSERT_TRUE(panel->loadedForm100()->Capturing());
+    fake.log.clear();
+    form->Frame9().Command44->click();
+    EXPECT_EQ(fake.log, (QStringList{"main: StopRecord", "form: StopRecord"}));
+    EXPECT_EQ(panel->loadedForm100(), nullptr);
+    EXPECT_FALSE(panel->Timer25.Enabled()); // nothing loads it again
+    EXPECT_EQ(ends, 1);
 }
 
 TEST_F(Form1Test, RegistryDatGoesToTheDataFolderWhereTheProgramFolderCannotBeWritten) {

@@ -429,7 +429,7 @@ TEST(MorphDisplay, RoundedCornersShapeTheWindowAndTheBorder) {
         int radius;
         std::vector<QPoint> cut; // top-left corner pixels outside the window
     };
-    const Case cases[] = {{1, {}}, {2, {}}, {5, {{0, 0}, {1, 0}, {0, 1}}}};
+    const Case cases[] = {{1, {}}, {2, {{0, 0}}}, {5, {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {0, 2}}}};
     for (const Case& c : cases) {
         auto d = Shown();
         d->SetCurveTopLeft(c.radius);

@@ -40,11 +40,13 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 unset QT_QPA_PLATFORM
 
 # A copy of the program folder without the deck library and without anything a run wrote there.
+# The smoke test may write or remove the program folder's Registry.dat meanwhile, so those files
+# are left out of the copy rather than removed from it afterwards.
 copy_program() {
     local to=$1
     mkdir -p "$to"
-    cp -a "$program_dir/." "$to/"
-    rm -f "$to/libbass.so" "$to"/Registry*.dat
+    find "$program_dir" -mindepth 1 -maxdepth 1 ! -name 'Registry*.dat' -exec cp -a {} "$to/" \;
+    rm -f "$to/libbass.so"
 }
 copy_program "$work/nolib"
 copy_program "$work/version"

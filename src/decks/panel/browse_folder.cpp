@@ -1,14 +1,14 @@
 // The deck panel's dialogs; see browse_folder.h.
 #include "decks/panel/browse_folder.h"
 
-#include <QDir>
+#include "platform/forms/dialog_look.h"
+
 #include <QFileDialog>
 
 namespace kelvane::decks {
 
 QString BrowseFolder(QWidget* owner, const QString& title) {
-    return QFileDialog::getExistingDirectory(owner, title, QDir::homePath(),
-                                             QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    return forms::PickFolder(owner, title);
 }
 
 void ConfigureOpenDialog(QFileDialog& dialog) {
@@ -19,12 +19,9 @@ void ConfigureOpenDialog(QFileDialog& dialog) {
 }
 
 QString OpenOneFile(QWidget* owner) {
-    QFileDialog dialog(owner);
+    QFileDialog dialog;
     ConfigureOpenDialog(dialog);
-    if (dialog.exec() != QDialog::Accepted)
-        return QString();
-    const QStringList chosen = dialog.selectedFiles();
-    return chosen.isEmpty() ? QString() : chosen.first();
+    return forms::RunFileDialog(dialog, owner);
 }
 
 } // namespace kelvane::decks

@@ -11,6 +11,9 @@ namespace kelvane::decks::layout {
 
 inline constexpr QRect kFrame9{0, 0, 640, 396};
 
+// The recording column right of the meter, in the skin's recess: the recording buttons and clock.
+inline constexpr QRect kRecordingStrip{530, 8, 100, 138};
+
 // Deck d's housing and its controls; x runs from the deck's left edge.
 inline constexpr int kDeckLeft[3] = {0, 8, 372};
 inline constexpr int kDeckWidth = 260;

@@ -1,12 +1,10 @@
 // The deck panel; see deck_panel.h.
 #include "decks/panel/deck_panel.h"
 
-#include "decks/mp3_tag.h"
 #include "decks/panel/console_layout.h"
 #include "decks/panel/console_look.h"
 #include "platform/forms/layout_scaler.h"
 
-#include <QDir>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,16 +15,6 @@
 namespace kelvane::decks {
 
 namespace {
-
-// Only spaces are trimmed: a tag's other white space is part of its text.
-QString TrimSpaces(const QString& text) {
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && text[begin] == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text[end - 1] == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 // The housings behind the decks, the mixer column and the effects, drawn to the panel's size.
 class ConsolePlate : public QWidget {
@@ -120,6 +108,9 @@ DeckPanel::DeckPanel(QWidget* frame9, forms::LayoutScaler& scaler, DeckPanelServ
     connect(&scaler_, &forms::LayoutScaler::Rescaled, this, &DeckPanel::applyScale);
     applyScale(scaler_.scaleX(), scaler_.scaleY());
 
+    connect(&folderReader_, &FolderReader::rowsRead, this, &DeckPanel::addRows);
+    connect(&folderReader_, &FolderReader::folderRead, this, &DeckPanel::FolderAdded);
+
     timer150_.setObjectName(QStringLiteral("Timer150"));
     timer150_.setInterval(100);
     connect(&timer150_, &forms::Timer::Tick, this, &DeckPanel::Timer150_Tick);
@@ -209,13 +200,20 @@ int DeckPanel::ListCount(int d) const {
 }
 
 void DeckPanel::AddtoList(int NList, const QString& FileName) {
-    if (NList != 1 && NList != 2)
+    addRows(NList, {RowForFile(FileName)});
+}
+
+void DeckPanel::addRows(int d, const QList<DeckListRow>& rows) {
+    if ((d != 1 && d != 2) || !frame_)
         return;
-    Mp3TagInfo tag;
-    ReadMp3Tag(FileName, tag);
-    auto* item = new QTreeWidgetItem({TrimSpaces(tag.Title), TrimSpaces(tag.Artist)});
-    item->setData(0, Qt::UserRole, FileName);
-    List1(NList)->addTopLevelItem(item);
+    QList<QTreeWidgetItem*> items;
+    items.reserve(rows.size());
+    for (const DeckListRow& row : rows) {
+        auto* item = new QTreeWidgetItem({row.title, row.artist});
+        item->setData(0, Qt::UserRole, row.path);
+        items.append(item);
+    }
+    List1(d)->addTopLevelItems(items);
 }
 
 void DeckPanel::playItem(int index, QTreeWidgetItem* item, int itemIndex) {
@@ -260,12 +258,8 @@ void DeckPanel::AddDir_Click(int d) {
         return;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    // Files only: a folder named like a song is not a song. Hidden and special files (FIFOs,
-    // devices) are left out, and sub-folders are not entered.
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QString& name : names)
-        if (name.right(4).toUpper() == QLatin1String(".MP3"))
-            AddtoList(TargetDeck, folder + name);
+    // Listed and tagged on the reader's thread; the rows come back in batches, in listing order.
+    folderReader_.read(TargetDeck, folder);
 }
 
 void DeckPanel::cmdPlay1_Click(int d) {

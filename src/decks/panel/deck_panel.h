@@ -10,11 +10,13 @@
 // hosts: the analysers analyzer(1) and analyzer(2), the cross-fader SFader and the "Auto DJ" button
 // CAutoDJ (its own check button until the host hands in another). Starting a deck pauses the
 // jukebox player Media. "DJ MIX" (Command42) lives on the lower button strip, where the host
-// places it. Everything runs on the UI thread.
+// places it. Everything runs on the UI thread but "Add Dir"'s listing and tag reading, which a
+// FolderReader does on its own thread, its rows added to the list in batches as they come.
 #pragma once
 
 #include "decks/deck_engine.h"
 #include "decks/panel/browse_folder.h"
+#include "decks/panel/folder_reader.h"
 #include "decks/panel/media_controls.h"
 #include "platform/forms/timer.h"
 
@@ -123,6 +125,10 @@ public:
     int TargetDeck = 1;         // the deck of the add button pressed last
     bool AutoDjStarted = false; // one flag for both decks: Auto DJ has started the other deck
 
+signals:
+    // Every file of an "Add Dir" folder for deck d is in the list.
+    void FolderAdded(int d);
+
 private:
     struct Deck {
         QTreeWidget* list = nullptr;
@@ -132,6 +138,7 @@ private:
     };
     static std::size_t idx(int d) { return static_cast<std::size_t>(d == 2 ? 1 : 0); }
     void buildDeck(int d);
+    void addRows(int d, const QList<DeckListRow>& rows);
     void applyScale(double scaleX, double scaleY);
     void playItem(int index, QTreeWidgetItem* item, int itemIndex);
     void pauseMedia();
@@ -147,6 +154,7 @@ private:
     QPointer<QAbstractButton> autoDj_;
     QPointer<QPushButton> djMix_;
     forms::Timer timer150_;
+    FolderReader folderReader_; // last: its thread stops before anything it hands rows to goes
 };
 
 // mm:ss with each part written with at least two digits; negative parts show as 0.

@@ -3,9 +3,10 @@
 
 #include "decks/panel/console_layout.h"
 #include "decks/panel/console_look.h"
+#include "platform/files/native_path.h"
 #include "platform/forms/layout_scaler.h"
 
-#include <QFileInfo>
+#include <filesystem>
 
 namespace kelvane::decks {
 
@@ -43,12 +44,13 @@ void SoundEffects::Play(int i) {
         return;
     const QString path = filePath(i);
     // A file the player cannot find would play as silence with no word why.
-    if (!QFileInfo(path).isFile()) {
+    std::error_code unknown;
+    if (!std::filesystem::is_regular_file(files::FsPath(path), unknown)) {
         if (boxes_)
-            boxes_->show(
-                QStringLiteral("The sound effect \"%1\" cannot be played: the file\n%2\nis missing.")
-                    .arg(QString::fromUtf8(kSoundEffects[static_cast<std::size_t>(i)].caption), path),
-                forms::MsgButtons::OK, forms::MsgIcon::Exclamation);
+            boxes_->show(QStringLiteral("The sound effect \"%1\" cannot be played: the file\n%2\nis missing.")
+                             .arg(QString::fromUtf8(kSoundEffects[static_cast<std::size_t>(i)].caption),
+                                  files::DisplayPath(path)),
+                         forms::MsgButtons::OK, forms::MsgIcon::Exclamation);
         return;
     }
     if (!player_)

@@ -4,17 +4,20 @@
 #include "common/text_helpers.h"
 #include "mainwindow/jukebox/now_playing_window.h"
 #include "mainwindow/jukebox/song_list_file.h"
+#include "platform/files/native_path.h"
+#include "platform/forms/dialog_look.h"
 #include "platform/forms/layout_scaler.h"
 #include "platform/forms/message_boxes.h"
 #include "platform/mediaplayer/media_player.h"
 
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QListView>
 #include <QPainter>
 #include <QStyle>
+
+#include <filesystem>
 
 namespace kelvane::mainwindow {
 
@@ -45,7 +48,7 @@ QString RunDialog(QWidget* parent, const FileDialogRequest& request, bool save) 
 
 std::unique_ptr<QFileDialog> MakeSongListDialog(QWidget* parent, const FileDialogRequest& request,
                                                 bool save) {
-    auto dialog = std::make_unique<QFileDialog>(parent);
+    auto dialog = std::make_unique<QFileDialog>();
     // Qt's own dialog: its name filters ignore case, so "a.KLVN" is listed beside "a.Klvn".
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
@@ -56,6 +59,7 @@ std::unique_ptr<QFileDialog> MakeSongListDialog(QWidget* parent, const FileDialo
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog->setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    forms::StandardDialog(*dialog, parent);
     return dialog;
 }
 
@@ -151,6 +155,8 @@ JukeboxPanel::JukeboxPanel(JukeboxServices services, JukeboxContainers container
 }
 
 JukeboxPanel::~JukeboxPanel() {
+    if (saver_.joinable())
+        saver_.join(); // the song list is written whole, whatever ends the panel
     // The slideshow and the track display hold controls inside the containers; the window goes first.
     form2_.reset();
 }
@@ -363,11 +369,12 @@ void JukeboxPanel::Command34_Click() {
     Media().setEnabled(true);
     Horizental();
     SongTitle = Media().URL();
-    const QString path = QDir(services_.programFolder).filePath(kHelpSound);
-    if (!QFileInfo(path).isFile()) {
+    const QString path = services_.programFolder + QLatin1Char('/') + kHelpSound;
+    std::error_code unknown;
+    if (!std::filesystem::is_regular_file(files::FsPath(path), unknown)) {
         services_.messageBoxes->show(
             QStringLiteral("The help recording \"%1\" is missing from the program's folder (%2).")
-                .arg(kHelpSound, QDir::toNativeSeparators(services_.programFolder)),
+                .arg(kHelpSound, files::DisplayPath(services_.programFolder)),
             forms::MsgButtons::OK, forms::MsgIcon::Exclamation, QStringLiteral("Error"));
         return;
     }
@@ -430,6 +437,9 @@ void JukeboxPanel::sayNoFileToPlay() const {
 }
 
 void JukeboxPanel::Playlist_DblClick() {
+    // A song chosen here plays on: the search preview would otherwise pause it at its next tick.
+    if (services_.hooks.stopSearchPreview)
+        services_.hooks.stopSearchPreview();
     SongTitle = Playlist->List(Playlist->ListIndex());
     closeCd();
     Media().setURL(SongTitle);
@@ -473,10 +483,15 @@ void JukeboxPanel::Horizental() {
     QListView* view = Playlist->view();
     const QFontMetrics metrics(view->font());
     const int bar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
-    int widest = 0;
-    for (int i = 0; i < Playlist->ListCount(); ++i)
-        widest = std::max(widest, metrics.horizontalAdvance(Playlist->List(i)) + bar);
-    Playlist->setHorizontalExtent(widest);
+    // Runs on every click and song change: with thousands of entries, only those added since the
+    // last measure are measured (as they are shown).
+    if (widest_.rewrites != Playlist->Rewrites() || widest_.font != view->font() || widest_.bar != bar ||
+        widest_.measured > Playlist->ListCount())
+        widest_ = {Playlist->Rewrites(), 0, view->font(), bar, 0};
+    for (int& i = widest_.measured; i < Playlist->ListCount(); ++i)
+        widest_.pixels =
+            std::max(widest_.pixels, metrics.horizontalAdvance(files::DisplayPath(Playlist->List(i))) + bar);
+    Playlist->setHorizontalExtent(widest_.pixels);
 }
 
 int JukeboxPanel::MoveUp_Click(forms::ListBox& lstMove) {
@@ -509,15 +524,24 @@ void JukeboxPanel::Command26_Click() {
     const QString path = services_.fileDialogs.open({dialogTitle_, kListFilter, QString(), false});
     if (path.isEmpty())
         return;
+    FinishSave(); // a list just saved is read as it was saved
     // Appended, not replacing; what was read before a failure stays.
     QStringList read;
     QString error;
     const bool ok = loadSongList(path, &read, &error);
-    for (const QString& entry : read)
-        Playlist->AddItem(entry);
-    if (!ok)
+    Playlist->AddItems(read);
+    if (ok)
+        return;
+    std::error_code missing;
+    if (std::filesystem::symlink_status(files::FsPath(path), missing).type() ==
+        std::filesystem::file_type::not_found) {
         services_.messageBoxes->show(QStringLiteral("File Not Found"), forms::MsgButtons::OK,
                                      forms::MsgIcon::None, QStringLiteral("Error"));
+        return;
+    }
+    services_.messageBoxes->show(
+        QStringLiteral("The song list \"%1\" could not be loaded: %2.").arg(files::DisplayPath(path), error),
+        forms::MsgButtons::OK, forms::MsgIcon::Exclamation, QStringLiteral("Error"));
 }
 
 void JukeboxPanel::Command27_Click() {
@@ -528,12 +552,34 @@ void JukeboxPanel::Command27_Click() {
         services_.fileDialogs.save({dialogTitle_, kListFilter, QStringLiteral("KLVN"), true});
     if (path.isEmpty())
         return;
-    QString error;
-    if (!saveSongList(path, Playlist->items(), &error))
-        services_.messageBoxes->show(QStringLiteral("The song list could not be saved to \"%1\": %2.")
-                                         .arg(QDir::toNativeSeparators(path), error),
-                                     forms::MsgButtons::OK, forms::MsgIcon::Exclamation,
-                                     QStringLiteral("Error"));
+    FinishSave();
+    savePath_ = path;
+    const int number = ++saveNumber_;
+    saver_ = std::thread([this, path, number, entries = Playlist->items()] {
+        saveOk_ = saveSongList(path, entries, &saveError_);
+        // Said by the UI thread, unless LOAD or a later SAVE has said it already.
+        QMetaObject::invokeMethod(
+            this,
+            [this, number] {
+                if (number == saveNumber_)
+                    FinishSave();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void JukeboxPanel::FinishSave() {
+    if (!saver_.joinable())
+        return; // already finished (by LOAD, or by a later SAVE)
+    saver_.join();
+    if (!saveOk_)
+        saySaveFailed(savePath_, saveError_);
+}
+
+void JukeboxPanel::saySaveFailed(const QString& path, const QString& reason) const {
+    services_.messageBoxes->show(QStringLiteral("The song list could not be saved to \"%1\": %2.")
+                                     .arg(files::DisplayPath(path), reason),
+                                 forms::MsgButtons::OK, forms::MsgIcon::Exclamation, QStringLiteral("Error"));
 }
 
 void JukeboxPanel::Command28_Click() {

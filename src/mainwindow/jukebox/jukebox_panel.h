@@ -17,11 +17,13 @@
 #include "platform/forms/list_box.h"
 #include "platform/forms/timer.h"
 
+#include <QFont>
 #include <QLabel>
 #include <QPushButton>
 #include <QRect>
 
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -84,6 +86,10 @@ public:
     void Command25_Click(); // ADD
     void Command26_Click(); // LOAD
     void Command27_Click(); // SAVE
+    // SAVE writes its file on a thread of its own (a slow disk or USB stick must not freeze the
+    // window) and says a failure once the write has ended. This waits for a write still going and
+    // says its failure now; LOAD and the panel's end wait too.
+    void FinishSave();
     void Command28_Click(); // CLEAR
     void Command29_Click(); // DELETE ITEM
 
@@ -156,6 +162,7 @@ private:
     void hide(QWidget* w) const;
     void closeCd() const;
     void sayNoFileToPlay() const;
+    void saySaveFailed(const QString& path, const QString& reason) const;
 
     JukeboxServices services_;
     JukeboxContainers containers_;
@@ -164,6 +171,20 @@ private:
     std::unique_ptr<NowPlayingWindow> form2_;
     QString dialogTitle_; // the song-list dialog keeps the title its last use gave it
     std::vector<std::pair<QWidget*, QRect>> layout_;
+    // The SAVE being written: its thread, and what it found (read once the thread is joined).
+    std::thread saver_;
+    QString savePath_, saveError_;
+    bool saveOk_ = true;
+    int saveNumber_ = 0; // which SAVE a finished write belongs to
+    // Horizental's widest entry so far: entries 0..measured-1 of the playlist as it was after
+    // `rewrites` changes other than appends, in that font and with that scroll bar.
+    struct Widest {
+        int rewrites = -1;
+        int measured = 0;
+        QFont font;
+        int bar = 0;
+        int pixels = 0;
+    } widest_;
 };
 
 } // namespace kelvane::mainwindow

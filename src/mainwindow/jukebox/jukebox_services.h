@@ -35,8 +35,8 @@ struct FileDialogs {
     std::function<QString(const FileDialogRequest&)> save;
 };
 
-// Qt's own (not the desktop's) file dialogs, modal to parent: their patterns match whatever the
-// case of the name.
+// Qt's own (not the desktop's) file dialogs, over parent's window in the standard look of every
+// dialog (forms::StandardDialog): their patterns match whatever the case of the name.
 FileDialogs QtFileDialogs(QWidget* parent);
 // The dialog QtFileDialogs runs for one request (open, or save when save is true).
 std::unique_ptr<QFileDialog> MakeSongListDialog(QWidget* parent, const FileDialogRequest& request, bool save);

@@ -2,6 +2,7 @@
 #include "mainwindow/jukebox/now_playing_window.h"
 
 #include "mainwindow/jukebox/track_display_panel.h"
+#include "platform/files/native_path.h"
 #include "platform/forms/layout_scaler.h"
 
 #include <QGuiApplication>
@@ -191,7 +192,8 @@ void NowPlayingWindow::Unload() {
 }
 
 QString NowPlayingWindow::title() const {
-    return main_.DjConsoleShown() ? QStringLiteral("DJ MIX IN PROGRESS") : main_.CurrentSong();
+    return main_.DjConsoleShown() ? QStringLiteral("DJ MIX IN PROGRESS")
+                                  : files::DisplayPath(main_.CurrentSong());
 }
 
 void NowPlayingWindow::Timer2_Timer() {

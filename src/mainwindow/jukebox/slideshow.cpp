@@ -2,14 +2,18 @@
 #include "mainwindow/jukebox/slideshow.h"
 
 #include "common/text_helpers.h"
+#include "platform/files/file_io.h"
+#include "platform/files/native_path.h"
 #include "platform/forms/layout_scaler.h"
 #include "platform/mediaplayer/media_player.h"
 
-#include <QDir>
+#include <QFile>
 #include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <unistd.h>
 
 namespace kelvane::mainwindow {
 
@@ -18,11 +22,22 @@ constexpr int kMaxSide = 1024; // pixels: well above the largest the picture is 
 }
 
 std::optional<QStringList> ListPictures(const QString& folder) {
-    QDir dir(folder);
-    if (folder.isEmpty() || !dir.exists() || !dir.isReadable())
+    if (folder.isEmpty())
+        return std::nullopt;
+    // By the names' own bytes: a picture whose name is not UTF-8 is listed and opened too.
+    std::error_code failed;
+    std::filesystem::directory_iterator it(files::FsPath(folder), failed);
+    if (failed)
         return std::nullopt;
     // Regular files and links to them, hidden ones left out; the pattern matches any case.
-    QStringList names = dir.entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::NoSort);
+    QStringList names;
+    for (; !failed && it != std::filesystem::directory_iterator(); it.increment(failed)) {
+        const QString name = files::PathFromFs(it->path().filename());
+        std::error_code unknown;
+        if (!name.startsWith(QLatin1Char('.')) && name.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive) &&
+            it->is_regular_file(unknown))
+            names << name;
+    }
     // By name, as the classic file list showed them: case-insensitive, then by code point.
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         const int c = a.compare(b, Qt::CaseInsensitive);
@@ -129,7 +144,15 @@ void Slideshow::Command38_Click() {
     const QString name = f->List(f->ListIndex());
     if (name.isEmpty())
         return;
-    QImageReader reader(GetDirectory(media_.URL()) + name);
+    // Opened by its own bytes and without blocking (a FIFO named like a picture would hang).
+    const int fd = files::OpenRegularFile(GetDirectory(media_.URL()) + name, nullptr);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     // A camera's picture is decoded at a size the slideshow can show, not at its own.
     if (const QSize size = reader.size(); size.isValid() && std::max(size.width(), size.height()) > kMaxSide)

@@ -1,8 +1,8 @@
 // Writing and reading song lists and the plain playlist dump; the format is described in the header.
 #include "mainwindow/jukebox/song_list_file.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "platform/files/file_io.h"
+#include "platform/files/native_path.h"
 
 namespace kelvane {
 namespace {
@@ -14,122 +14,124 @@ bool isLineEnd(char c) {
     return c == '\r' || c == '\n';
 }
 
-// Paths are bytes on Linux; the local 8-bit codec (UTF-8 here) round-trips them.
-QString decodePath(const QByteArray& bytes) {
-    return QFile::decodeName(bytes);
-}
-
-bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 bool formatSongList(const QStringList& entries, QByteArray* out, QString* error) {
     QByteArray bytes;
+    qsizetype size = 0;
+    for (const QString& entry : entries)
+        size += entry.size() + 4;
+    bytes.reserve(size + size / 8);
     for (const QString& entry : entries) {
         if (entry.contains('\n') || entry.contains('\r')) {
             if (error)
-                *error = QStringLiteral("the path \"%1\" holds a line break").arg(entry.simplified());
+                *error = QStringLiteral("the path \"%1\" holds a line break")
+                             .arg(files::DisplayPath(entry).simplified());
             return false;
         }
-        QByteArray path = QFile::encodeName(entry);
+        QByteArray path = files::NativePath(entry);
         path.replace("\"", "\"\"");
-        bytes += '"' + path + "\"\r\n";
+        bytes += '"';
+        bytes += path;
+        bytes += "\"\r\n";
     }
-    *out = bytes;
+    *out = std::move(bytes);
     return true;
 }
 
-QStringList parseSongList(const QByteArray& text) {
+QStringList parseSongList(QByteArrayView text) {
     QStringList entries;
+    const char* const s = text.data();
     const qsizetype n = text.size();
-    qsizetype i = 0;
-    auto add = [&entries](const QByteArray& field) {
+    auto add = [&entries](QByteArrayView field) {
         if (!field.isEmpty() && !field.contains('\0'))
-            entries.append(decodePath(field));
+            entries.append(files::PathFromNative(field));
     };
+    qsizetype i = 0;
     while (i < n) {
-        while (i < n && isBlank(text[i]))
+        while (i < n && isBlank(s[i]))
             ++i;
         if (i >= n)
             break;
-        if (isLineEnd(text[i])) {
+        if (isLineEnd(s[i])) {
             ++i;
             continue;
         }
-        QByteArray field;
-        if (text[i] == '"') {
-            ++i;
-            while (i < n && !isLineEnd(text[i])) {
-                if (text[i] == '"') {
-                    if (i + 1 < n && text[i + 1] == '"') {
-                        field += '"';
+        if (s[i] == '"') {
+            // To the closing quote (a doubled quote is one quote of the path) or the line's end.
+            const qsizetype start = ++i;
+            QByteArray unquoted; // only used once a doubled quote is seen
+            qsizetype copied = start;
+            qsizetype end = n;
+            while (i < n && !isLineEnd(s[i])) {
+                if (s[i] == '"') {
+                    if (i + 1 < n && s[i + 1] == '"') {
+                        unquoted.append(s + copied, i + 1 - copied);
                         i += 2;
+                        copied = i;
                         continue;
                     }
-                    ++i;
+                    end = i++;
                     break;
                 }
-                field += text[i++];
+                ++i;
+            }
+            if (end == n)
+                end = i; // unterminated: the field ends with its line
+            if (copied == start) {
+                add(QByteArrayView(s + start, end - start));
+            } else {
+                unquoted.append(s + copied, end - copied);
+                add(unquoted);
             }
             // What follows the closing quote, up to the next comma or line end, is not part of it.
-            while (i < n && text[i] != ',' && !isLineEnd(text[i]))
+            while (i < n && s[i] != ',' && !isLineEnd(s[i]))
                 ++i;
         } else {
-            while (i < n && text[i] != ',' && !isLineEnd(text[i]))
-                field += text[i++];
-            while (!field.isEmpty() && isBlank(field.back()))
-                field.chop(1);
+            const qsizetype start = i;
+            while (i < n && s[i] != ',' && !isLineEnd(s[i]))
+                ++i;
+            qsizetype end = i;
+            while (end > start && isBlank(s[end - 1]))
+                --end;
+            add(QByteArrayView(s + start, end - start));
         }
-        if (i < n && text[i] == ',')
+        if (i < n && s[i] == ',')
             ++i;
-        add(field);
     }
     return entries;
 }
 
 bool saveSongList(const QString& path, const QStringList& entries, QString* error) {
     QByteArray bytes;
-    return formatSongList(entries, &bytes, error) && writeAtomically(path, bytes, error);
+    return formatSongList(entries, &bytes, error) && files::WriteAtomically(path, bytes, error);
 }
 
 bool loadSongList(const QString& path, QStringList* out, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
+    QByteArray text;
+    if (files::ReadRegularFile(path, &text, kMaxSongListBytes, error)) {
+        out->append(parseSongList(text));
+        return true;
     }
-    // Read line by line so that what was read before a failure is kept.
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine(1 << 20);
-        if (line.isEmpty() && file.error() != QFileDevice::NoError) {
-            if (error)
-                *error = file.errorString();
-            return false;
-        }
-        out->append(parseSongList(line));
-    }
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    // A read that failed part way: the lines read whole before it still count.
+    qsizetype whole = text.size();
+    while (whole > 0 && !isLineEnd(text[whole - 1]))
+        --whole;
+    out->append(parseSongList(QByteArrayView(text).first(whole)));
+    return false;
 }
 
 bool savePlainList(const QString& path, const QStringList& entries, QString* error) {
     QByteArray bytes;
+    qsizetype size = 0;
     for (const QString& entry : entries)
-        bytes += QFile::encodeName(entry) + "\r\n";
-    return writeAtomically(path, bytes, error);
+        size += entry.size() + 2;
+    bytes.reserve(size + size / 8);
+    for (const QString& entry : entries) {
+        bytes += files::NativePath(entry);
+        bytes += "\r\n";
+    }
+    return files::WriteAtomically(path, bytes, error);
 }
 
 } // namespace kelvane

@@ -2,6 +2,7 @@
 #include "mainwindow/jukebox/track_display_panel.h"
 
 #include "controls/slider_skins.h"
+#include "platform/files/native_path.h"
 #include "platform/forms/layout_scaler.h"
 #include "platform/mediaplayer/media_player.h"
 
@@ -96,12 +97,16 @@ void TrackDisplayPanel::RegisterLayout(forms::LayoutScaler& scaler) const {
 }
 
 void TrackDisplayPanel::Timer11_Timer() {
-    const double position = media_.controls.currentPosition();
+    ShowPosition(media_);
+}
+
+void TrackDisplayPanel::ShowPosition(mediaplayer::MediaPlayer& player) {
+    const double position = player.controls.currentPosition();
     // Value before Max: a first position beyond the previous song's length shows a tick later.
     TimeSlider->setValue(SliderSeconds(position).value_or(0));
-    if (media_.URL().isEmpty())
+    if (player.URL().isEmpty())
         return; // no current media: Max and the labels stay
-    const double duration = media_.currentMedia.duration();
+    const double duration = player.currentMedia.duration();
     if (const auto max = SliderSeconds(duration))
         TimeSlider->setMax(*max);
     const auto times = TrackTimeLabels(position, duration);
@@ -113,9 +118,14 @@ void TrackDisplayPanel::Timer11_Timer() {
 }
 
 void TrackDisplayPanel::Timer16_Timer() {
-    const TitleMarquee::Frame frame = marquee_.Tick(media_.URL());
+    // The path as it reads: a name that is not UTF-8 shows its Windows-1252 letters.
+    const TitleMarquee::Frame frame = marquee_.Tick(files::DisplayPath(media_.URL()));
     lbltitle->setAlignment(frame.alignment | Qt::AlignVCenter);
     lbltitle->setText(frame.text);
+    CopyReadouts();
+}
+
+void TrackDisplayPanel::CopyReadouts() {
     Label4->setText(Label11->text());
     Label19->setText(Label10->text());
     Label20->setText(lblVolume->text());

@@ -42,6 +42,11 @@ public:
 
     void Timer11_Timer();
     void Timer16_Timer();
+    // Timer11's steps on any player (the search preview's runs them on its own): the slider's Value,
+    // then its Max, then the elapsed and total labels.
+    void ShowPosition(mediaplayer::MediaPlayer& player);
+    // The large readouts take the hidden labels' texts.
+    void CopyReadouts();
     void TimeSlider_Change(int value);
     void TimeSlider_MouseMove();
     void Slider1_Change(int value);

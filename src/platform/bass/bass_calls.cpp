@@ -1,7 +1,7 @@
 // Opening the deck library with dlopen and resolving its calls.
 #include "platform/bass/bass_calls.h"
 
-#include <QFile>
+#include "platform/files/native_path.h"
 
 #include <dlfcn.h>
 
@@ -20,7 +20,7 @@ template <typename F> bool Resolve(void* handle, const char* name, F& slot, QStr
 
 std::unique_ptr<BassLibrary> BassLibrary::open(const QString& file, QString* error) {
     // RTLD_LOCAL keeps its names out of the program's; RTLD_NOW finds a broken file here.
-    void* handle = ::dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = ::dlopen(files::NativePath(file).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         if (error)
             *error = QString::fromLocal8Bit(::dlerror());

@@ -8,7 +8,8 @@
 #include "audio/engine.h"
 #include "platform/bass/engine_link.h"
 
-#include <QFile>
+#include "platform/files/native_path.h"
+
 #include <QString>
 
 #include <kiss_fftr.h>
@@ -19,6 +20,7 @@
 #include <map>
 #include <mutex>
 #include <numbers>
+#include <unistd.h>
 #include <vector>
 
 #ifndef KELVANE_BASS_VERSION
@@ -224,11 +226,13 @@ HSTREAM BASS_StreamCreateFile(BASS_BOOL mem, const void* file, BASS_DWORD offset
         if (!voice)
             return Fail(lib, BASS_ERROR_NOCHAN);
     }
-    const QString path = QFile::decodeName(static_cast<const char*>(file));
+    // The caller's bytes are the file's name: a name that is not UTF-8 is kept as it is.
+    const char* name = static_cast<const char*>(file);
+    const QString path = kelvane::files::PathFromNative(name);
     if (!voice->open(path)) {
         voice->close();
         lib.idleVoices.push_back(voice);
-        return Fail(lib, QFile::exists(path) ? BASS_ERROR_FORMAT : BASS_ERROR_FILEOPEN);
+        return Fail(lib, ::access(name, F_OK) == 0 ? BASS_ERROR_FORMAT : BASS_ERROR_FILEOPEN);
     }
     HSTREAM handle = lib.nextHandle++;
     if (handle == 0) // wrapped after four billion loads

@@ -2,6 +2,8 @@
 
 #include "platform/files/windows1252.h"
 
+#include <algorithm>
+
 namespace kelvane::files {
 
 namespace {
@@ -67,6 +69,9 @@ void AppendUtf8(QByteArray& out, char32_t code) {
 } // namespace
 
 QString PathFromNative(QByteArrayView bytes) {
+    // Nearly every name is valid UTF-8: Qt's own decoder gives the same text, many times faster.
+    if (bytes.isValidUtf8())
+        return QString::fromUtf8(bytes);
     QString path;
     path.reserve(bytes.size());
     for (qsizetype i = 0; i < bytes.size();) {
@@ -89,6 +94,10 @@ QString PathFromNative(QByteArrayView bytes) {
 }
 
 QByteArray NativePath(const QString& path) {
+    // Text without a surrogate (no kept byte, no broken pair) is plain UTF-16: Qt's encoder gives
+    // the same bytes.
+    if (std::none_of(path.begin(), path.end(), [](QChar c) { return c.isSurrogate(); }))
+        return path.toUtf8();
     QByteArray out;
     out.reserve(path.size());
     for (qsizetype i = 0; i < path.size(); ++i) {

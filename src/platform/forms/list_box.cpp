@@ -1,15 +1,71 @@
 #include "platform/forms/list_box.h"
 
+#include "platform/files/native_path.h"
+
+#include <QAbstractListModel>
 #include <QListView>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QStringListModel>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <functional>
 
 namespace kelvane::forms {
+
+// The entries of a ListBox as they were added; the view is given their readable form.
+class ListModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(items_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= items_.size())
+            return {};
+        if (role == Qt::DisplayRole)
+            return files::DisplayPath(items_[index.row()]);
+        if (role == Qt::EditRole)
+            return items_[index.row()];
+        return {};
+    }
+
+    const QStringList& items() const { return items_; }
+    void insert(int row, const QStringList& texts) {
+        if (texts.isEmpty())
+            return;
+        beginInsertRows({}, row, row + int(texts.size()) - 1);
+        if (row == items_.size()) {
+            items_.append(texts);
+        } else {
+            QStringList moved = items_.mid(row);
+            items_.resize(row);
+            items_ += texts;
+            items_ += moved;
+        }
+        endInsertRows();
+    }
+    void remove(int row) {
+        beginRemoveRows({}, row, row);
+        items_.removeAt(row);
+        endRemoveRows();
+    }
+    void set(int row, const QString& text) {
+        items_[row] = text;
+        emit dataChanged(index(row), index(row));
+    }
+    void clear() {
+        beginResetModel();
+        items_.clear();
+        endResetModel();
+    }
+
+private:
+    QStringList items_;
+};
 
 // The view of a ListBox: sideways scrolling follows the extent the caller set, and in single-select
 // mode a click can only select an entry (Ctrl-click does not deselect, a click below the last entry
@@ -21,8 +77,17 @@ public:
     void setExtent(int pixels) {
         extent_ = std::max(0, pixels);
         updateGeometries();
+        scheduleDelayedItemsLayout(); // the rows' width follows the extent
     }
     int extent() const { return extent_; }
+    // How wide every row is: the extent, or the viewport's width with a vertical scroll bar beside
+    // it, whichever is more. Whether that bar is shown or not, the view then scrolls sideways exactly
+    // as far as the extent says, so the two never disagree (which would show and hide the sideways
+    // bar in turn, without end).
+    int rowWidth() const {
+        return std::max(extent_, maximumViewportSize().width() -
+                                     style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
+    }
 
     std::function<void()> onDoubleClick;
 
@@ -42,6 +107,15 @@ protected:
         horizontalScrollBar()->setPageStep(std::max(1, page));
     }
 
+    // A new width of the list lays the rows out again (they are as wide as rowWidth says).
+    void resizeEvent(QResizeEvent* event) override {
+        QListView::resizeEvent(event);
+        if (rowWidth() != laidOutRowWidth_) {
+            laidOutRowWidth_ = rowWidth();
+            scheduleDelayedItemsLayout();
+        }
+    }
+
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override {
         if (selectionMode() != SingleSelection)
@@ -53,9 +127,25 @@ protected:
 
 private:
     int extent_ = 0;
+    int laidOutRowWidth_ = -1;
 };
 
 namespace {
+
+// Every entry is one line of text in the list's font, so every row has the first one's height and
+// the width ListView::rowWidth gives, and no entry is cut short. The view then lays out 20,000
+// entries at once instead of measuring each one's text.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    explicit RowDelegate(ListView* view) : QStyledItemDelegate(view), view_(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {view_->rowWidth(), QStyledItemDelegate::sizeHint(option, index).height()};
+    }
+
+private:
+    ListView* view_;
+};
 
 // Holds a flag for the length of a scope, so that changes the list makes to its own view are not
 // taken for the user's.
@@ -73,8 +163,7 @@ private:
 
 } // namespace
 
-ListBox::ListBox(QWidget* parent)
-    : QWidget(parent), model_(new QStringListModel(this)), view_(new ListView(this)) {
+ListBox::ListBox(QWidget* parent) : QWidget(parent), model_(new ListModel(this)), view_(new ListView(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
@@ -86,6 +175,8 @@ ListBox::ListBox(QWidget* parent)
     view_->setTextElideMode(Qt::ElideNone);
     view_->setWordWrap(false);
     view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view_->setUniformItemSizes(true);
+    view_->setItemDelegate(new RowDelegate(view_));
     setFocusProxy(view_);
 
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -115,18 +206,20 @@ int ListBox::ListCount() const {
 QString ListBox::List(int index) const {
     if (index < 0 || index >= ListCount())
         return {};
-    return model_->data(model_->index(index), Qt::DisplayRole).toString();
+    return model_->items()[index];
 }
 
 bool ListBox::setList(int index, const QString& text) {
     if (index < 0 || index >= ListCount())
         return false;
     Guard guard(syncing_);
-    return model_->setData(model_->index(index), text, Qt::DisplayRole);
+    model_->set(index, text);
+    ++rewrites_;
+    return true;
 }
 
 QStringList ListBox::items() const {
-    return model_->stringList();
+    return model_->items();
 }
 
 bool ListBox::AddItem(const QString& text, int index) {
@@ -135,10 +228,11 @@ bool ListBox::AddItem(const QString& text, int index) {
         index = count;
     if (index < 0 || index > count)
         return false;
+    if (index < count)
+        ++rewrites_;
     {
         Guard guard(syncing_);
-        model_->insertRows(index, 1);
-        model_->setData(model_->index(index), text, Qt::DisplayRole);
+        model_->insert(index, {text});
     }
     if (listIndex_ >= index)
         ++listIndex_;
@@ -146,13 +240,24 @@ bool ListBox::AddItem(const QString& text, int index) {
     return true;
 }
 
+void ListBox::AddItems(const QStringList& texts) {
+    if (texts.isEmpty())
+        return;
+    {
+        Guard guard(syncing_);
+        model_->insert(ListCount(), texts);
+    }
+    syncView();
+}
+
 bool ListBox::RemoveItem(int index) {
     if (index < 0 || index >= ListCount())
         return false;
     {
         Guard guard(syncing_);
-        model_->removeRows(index, 1);
+        model_->remove(index);
     }
+    ++rewrites_;
     if (listIndex_ == index)
         listIndex_ = -1;
     else if (listIndex_ > index)
@@ -164,8 +269,9 @@ bool ListBox::RemoveItem(int index) {
 void ListBox::Clear() {
     {
         Guard guard(syncing_);
-        model_->setStringList({});
+        model_->clear();
     }
+    ++rewrites_;
     listIndex_ = -1;
     syncView();
 }

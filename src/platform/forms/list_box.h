@@ -6,16 +6,19 @@
 //   neighbour; removing or inserting other entries keeps the same entry selected;
 // - the horizontal scroll extent is a width in pixels set by the caller, not the widest entry.
 // The list keeps its own model, so the selection follows these rules and not the view's defaults.
+//
+// Entries are often paths carrying a file name's own bytes (platform/files): List gives the entry
+// back as it was added, and the view shows it readably (DisplayPath).
 #pragma once
 
 #include <QStringList>
 #include <QWidget>
 
 class QListView;
-class QStringListModel;
 
 namespace kelvane::forms {
 
+class ListModel;
 class ListView;
 
 class ListBox : public QWidget {
@@ -27,6 +30,9 @@ public:
     // Appends text, or inserts it at index (0..ListCount). Entries at and after index move down; the
     // selected entry stays selected. An index out of range adds nothing and returns false.
     bool AddItem(const QString& text, int index = -1);
+    // Appends every text, in order, as one change of the list: one insert and one update of the
+    // view whatever their number (a long song list loads at once). The selected entry stays.
+    void AddItems(const QStringList& texts);
     // Removes the entry at index. Removing the selected entry leaves no selection. False when index
     // is out of range.
     bool RemoveItem(int index);
@@ -34,6 +40,10 @@ public:
     void Clear();
 
     int ListCount() const;
+    // Counts the changes other than appending (removing, replacing, inserting before the end,
+    // clearing): while it stays the same, entries 0..n-1 seen earlier are still there, so a caller
+    // that keeps something per entry need only look at the ones added since.
+    int Rewrites() const { return rewrites_; }
     // The text at index, "" when index is out of range.
     QString List(int index) const;
     // Replaces the text at index; false when index is out of range.
@@ -73,9 +83,10 @@ private:
     void onUserCurrentChanged(int row);
     void onUserSelectionChanged();
 
-    QStringListModel* model_;
+    ListModel* model_;
     ListView* view_;
     int listIndex_ = -1;
+    int rewrites_ = 0;
     bool multiSelect_ = false;
     bool syncing_ = false;
 };

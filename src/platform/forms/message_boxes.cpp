@@ -1,5 +1,7 @@
 #include "platform/forms/message_boxes.h"
 
+#include "platform/forms/dialog_look.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -107,8 +109,9 @@ MsgResult firstAnswer(MsgButtons buttons) {
 } // namespace
 
 MsgResult QtMessageBoxes::ask(const MessageRequest& request) {
-    QMessageBox box(standardIcon(request.icon), request.title, request.text, standardButtons(request.buttons),
-                    parent_);
+    QMessageBox box(standardIcon(request.icon), request.title, request.text,
+                    standardButtons(request.buttons));
+    StandardDialog(box, parent_);
     box.setDefaultButton(firstButton(request.buttons));
     // Escape is left to Qt: Cancel, else No, else the only button, matching DismissAnswer.
     switch (box.exec()) {

@@ -1,7 +1,7 @@
 // The media player on one voice of the audio engine.
 #include "platform/mediaplayer/media_player.h"
 
-#include <QFile>
+#include "platform/files/native_path.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +45,8 @@ void MediaPlayer::setURL(const QString& path) {
     }
     QString reason;
     if (!voice_->open(path, &reason)) {
-        std::fprintf(stderr, "kelvane: cannot play %s: %s\n", QFile::encodeName(path).constData(),
+        // The name's own bytes, as a terminal or a log shows any other file name.
+        std::fprintf(stderr, "kelvane: cannot play %s: %s\n", files::NativePath(path).constData(),
                      reason.toLocal8Bit().constData());
         std::fflush(stderr);
         return;

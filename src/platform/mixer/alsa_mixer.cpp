@@ -113,17 +113,16 @@ public:
                 values[std::size_t(i)] = unsigned(i) == selected ? 1 : 0;
             return kNoError;
         }
-        snd_mixer_elem_t* e = volumeElement(controlId);
-        if (!e)
+        const VolumeRange r = volumeRange(controlId);
+        if (!r.element)
             return kErrorInvalidControl;
-        long low = 0, high = 0;
-        snd_mixer_selem_get_capture_volume_range(e, &low, &high);
         for (int ch = 0; ch < channels && ch < int(values.size()); ++ch) {
             long v = 0;
-            snd_mixer_selem_get_capture_volume(e, channel(e, ch), &v);
+            snd_mixer_selem_get_capture_volume(r.element, channel(r.element, ch), &v);
             values[std::size_t(ch)] =
-                high > low ? std::int32_t(std::nearbyint(double(v - low) * kVolumeMax / double(high - low)))
-                           : 0;
+                r.high > r.low
+                    ? std::int32_t(std::nearbyint(double(v - r.low) * kVolumeMax / double(r.high - r.low)))
+                    : 0;
         }
         return kNoError;
     }
@@ -138,15 +137,14 @@ public:
                                : kErrorInvalidParam;
             return kNoError;
         }
-        snd_mixer_elem_t* e = volumeElement(controlId);
-        if (!e)
+        const VolumeRange r = volumeRange(controlId);
+        if (!r.element)
             return kErrorInvalidControl;
-        long low = 0, high = 0;
-        snd_mixer_selem_get_capture_volume_range(e, &low, &high);
         for (int ch = 0; ch < channels && ch < int(values.size()); ++ch) {
             const double fraction = std::clamp(double(values[std::size_t(ch)]) / kVolumeMax, 0.0, 1.0);
-            snd_mixer_selem_set_capture_volume(e, channel(e, ch),
-                                               low + long(std::nearbyint(fraction * double(high - low))));
+            snd_mixer_selem_set_capture_volume(r.element, channel(r.element, ch),
+                                               r.low +
+                                                   long(std::nearbyint(fraction * double(r.high - r.low))));
         }
         return kNoError;
     }
@@ -163,10 +161,19 @@ private:
         return ch == 0 ? SND_MIXER_SCHN_FRONT_LEFT : SND_MIXER_SCHN_FRONT_RIGHT;
     }
 
-    snd_mixer_elem_t* volumeElement(std::uint32_t controlId) const {
+    // A volume control's element and its capture range; no element for an unknown control.
+    struct VolumeRange {
+        snd_mixer_elem_t* element = nullptr;
+        long low = 0, high = 0;
+    };
+    VolumeRange volumeRange(std::uint32_t controlId) const {
+        VolumeRange r;
         if (controlId < kVolumeControlBase || controlId - kVolumeControlBase >= sources_.size())
-            return nullptr;
-        return sources_[controlId - kVolumeControlBase].volume;
+            return r;
+        r.element = sources_[controlId - kVolumeControlBase].volume;
+        if (r.element)
+            snd_mixer_selem_get_capture_volume_range(r.element, &r.low, &r.high);
+        return r;
     }
 
     void scan() {

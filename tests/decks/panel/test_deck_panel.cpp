@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <filesystem>
 #include <sys/stat.h>
 
 using namespace kelvane;
@@ -291,7 +293,10 @@ TEST_F(DeckPanelTest, AddDirAddsTheFolderMp3FilesOnly) {
         SCOPED_TRACE(c.what);
         panel_->List1(2)->clear();
         dialogs_.folder = c.answer;
+        QSignalSpy added(panel_.get(), &decks::DeckPanel::FolderAdded);
         panel_->AddDirButton(2)->click();
+        ASSERT_TRUE(added.wait(10000));
+        EXPECT_EQ(added.at(0).at(0).toInt(), 2);
         EXPECT_EQ(panel_->TargetDeck, 2);
         const QStringList paths = Paths(panel_->List1(2));
         EXPECT_EQ(QSet<QString>(paths.begin(), paths.end()), (QSet<QString>{upper, lower}));
@@ -303,6 +308,30 @@ TEST_F(DeckPanelTest, AddDirAddsTheFolderMp3FilesOnly) {
     panel_->AddDirButton(1)->click();
     EXPECT_EQ(panel_->TargetDeck, 1);
     EXPECT_EQ(panel_->List1(1)->topLevelItemCount(), 0);
+}
+
+// The tags are read on the reader's thread and come back in batches; the list shows the files in
+// the order the folder lists them, and two folders asked for one after the other do not mix.
+TEST_F(DeckPanelTest, AddDirKeepsTheListingOrderAcrossBatchesAndFolders) {
+    QTemporaryDir first, second;
+    for (int i = 0; i < 700; ++i)
+        Touch(first, QStringLiteral("Band %1 - Song.mp3").arg(i));
+    for (int i = 0; i < 5; ++i)
+        Touch(second, QStringLiteral("Other %1 - Song.mp3").arg(i));
+    QStringList listed;
+    for (const QTemporaryDir* dir : {&first, &second})
+        for (const auto& entry : std::filesystem::directory_iterator(dir->path().toStdString()))
+            listed << QString::fromStdString(entry.path().string());
+
+    QSignalSpy added(panel_.get(), &decks::DeckPanel::FolderAdded);
+    dialogs_.folder = first.path();
+    panel_->AddDirButton(1)->click();
+    dialogs_.folder = second.path();
+    panel_->AddDirButton(1)->click();
+    while (added.size() < 2 && added.wait(10000)) {
+    }
+    ASSERT_EQ(added.size(), 2);
+    EXPECT_EQ(Paths(panel_->List1(1)), listed);
 }
 
 TEST_F(DeckPanelTest, AddFileListsTheTagOrTheFileNameTrimmingOnlySpaces) {

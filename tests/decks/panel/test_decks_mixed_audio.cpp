@@ -6,9 +6,13 @@
 #include "decks/panel/dj_console.h"
 #include "panel_fixture.h"
 #include "platform/bass/audio_engine_link.h"
+#include "platform/files/native_path.h"
 #include "support/audio_fixtures.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 #include <cmath>
 #include <numbers>
@@ -40,8 +44,25 @@ double ToneAmplitude(const std::vector<float>& out, double frequency) {
     return 2 * std::sqrt(std::max(power, 0.0)) / double(n);
 }
 
-TEST(DecksMixedAudio, TheCrossFaderMixesBothDecksThroughTheEngine) {
+// The deck engine on the program folder's deck library, over the program's engine rendering offline.
+class DecksMixedAudio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(StartDecks(deck, link, KELVANE_TEST_PROGRAM_DIR, &boxes));
+    }
+    void TearDown() override {
+        deck.FreeBass();
+        QDir::setCurrent(cwd);
+    }
+
     const QString cwd = QDir::currentPath();
+    audio::Engine engine{audio::Engine::Options{.openDevice = false}};
+    bass::AudioEngineLink link{engine};
+    decks::DeckEngine deck;
+    forms::TestMessageBoxes boxes;
+};
+
+TEST_F(DecksMixedAudio, TheCrossFaderMixesBothDecksThroughTheEngine) {
     QTemporaryDir songs;
     const QString low = songs.filePath(QStringLiteral("Low - 441 Hz.mp3"));
     const QString high = songs.filePath(QStringLiteral("High - 1378 Hz.mp3"));
@@ -50,11 +71,6 @@ TEST(DecksMixedAudio, TheCrossFaderMixesBothDecksThroughTheEngine) {
     ASSERT_TRUE(
         encodeMp3(high, Tone{.seconds = 6.0, .frequency = 1378.125, .amplitude = 0.4}, Mp3Mode::Cbr128));
 
-    audio::Engine engine(audio::Engine::Options{.openDevice = false});
-    bass::AudioEngineLink link(engine);
-    decks::DeckEngine deck;
-    forms::TestMessageBoxes boxes;
-    ASSERT_NO_FATAL_FAILURE(StartDecks(deck, link, KELVANE_TEST_PROGRAM_DIR, &boxes));
     {
         ConsoleWindow window;
         RecordingPlayer media;
@@ -114,8 +130,46 @@ TEST(DecksMixedAudio, TheCrossFaderMixesBothDecksThroughTheEngine) {
         EXPECT_LT(Rms(out), 1e-3);
         EXPECT_EQ(deck.DeckPosition(1), 0);
     }
-    deck.FreeBass();
-    QDir::setCurrent(cwd);
+}
+
+// "Add Dir" of a folder holding a song whose name is not UTF-8: listed with its name readable,
+// and played through the deck library to the engine.
+TEST_F(DecksMixedAudio, AddDirFindsAndPlaysANameThatIsNotUtf8) {
+    QTemporaryDir songs;
+    const QByteArray name = files::NativePath(songs.path()) + "/latin1-\xe9\xe8.mp3";
+    ASSERT_TRUE(encodeMp3(songs.filePath("plain.tmp"),
+                          Tone{.seconds = 3.0, .frequency = 441.0, .amplitude = 0.4}, Mp3Mode::Cbr128));
+    ASSERT_EQ(std::rename(files::NativePath(songs.filePath("plain.tmp")).constData(), name.constData()), 0);
+
+    {
+        ConsoleWindow window;
+        RecordingPlayer media;
+        AnsweredDialogs dialogs;
+        dialogs.folder = songs.path();
+        decks::DjConsoleServices services;
+        services.engine = &deck;
+        services.Media = &media;
+        services.dialogs = &dialogs;
+        decks::DjConsole console(window.frame9, window.scaler, services);
+        decks::DeckPanel& panel = console.panel();
+        QSignalSpy added(&panel, &decks::DeckPanel::FolderAdded);
+        panel.AddDirButton(1)->click();
+        ASSERT_TRUE(added.wait(10000));
+        QTreeWidget* list = panel.List1(1);
+        ASSERT_EQ(list->topLevelItemCount(), 1);
+        EXPECT_EQ(files::NativePath(list->topLevelItem(0)->data(0, Qt::UserRole).toString()), name);
+        EXPECT_EQ(list->topLevelItem(0)->text(1), QLatin1String("latin1"));
+        EXPECT_EQ(list->topLevelItem(0)->text(0), QString::fromUtf8("\xc3\xa9\xc3\xa8"));
+
+        list->setCurrentItem(list->topLevelItem(0));
+        panel.cmdPlay1(1)->click();
+        ASSERT_EQ(deck.Decks[1].State, 1);
+        console.SFader().setValue(-100);
+        std::vector<float> out(2 * 22050);
+        engine.render(out); // decoder start and encoder delay
+        engine.render(out);
+        EXPECT_GT(ToneAmplitude(out, 441.0), 0.2);
+    }
 }
 
 } // namespace

@@ -1,12 +1,17 @@
 // The playlist buttons: LOAD and SAVE through the song-list dialogs (answered by the test), CLEAR,
 // DELETE ITEM and ADD.
 #include "jukebox_fixture.h"
+#include "support/file_dialog.h"
+#include "support/full_disk.h"
 
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFileSystemModel>
-#include <QSignalSpy>
+#include <QListView>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kelvane::testing {
 namespace {
@@ -21,6 +26,7 @@ TEST_F(JukeboxTest, SaveThenLoadAppendsTheSameEntriesAgain) {
     addSongs(entries);
     saveAnswer = dir.filePath("list.Klvn");
     panel->Command27->click(); // SAVE
+    panel->FinishSave();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].filter, "Kelvane list Files|*.Klvn");
     EXPECT_EQ(requests[0].defaultSuffix, "KLVN");
@@ -45,6 +51,7 @@ TEST_F(JukeboxTest, SaveThenLoadAppendsTheSameEntriesAgain) {
 TEST_F(JukeboxTest, SaveOfAnEmptyPlaylistWritesAnEmptyFile) {
     saveAnswer = dir.filePath("empty.Klvn");
     panel->Command27->click();
+    panel->FinishSave();
     ASSERT_TRUE(QFile::exists(saveAnswer));
     EXPECT_TRUE(ReadAll(saveAnswer).isEmpty());
 }
@@ -66,6 +73,90 @@ TEST_F(JukeboxTest, LoadOfAFileThatCannotBeReadSaysFileNotFound) {
     EXPECT_EQ(boxes.shown()[0].text, "File Not Found");
     EXPECT_EQ(boxes.shown()[0].title, "Error");
     EXPECT_EQ(panel->entries(), QStringList{"/music/a.mp3"});
+}
+
+// What is not a song list file is refused at once (a FIFO would block the window for good), with
+// the reason; the playlist keeps what it had.
+TEST_F(JukeboxTest, LoadOfWhatIsNoRegularFileSaysWhy) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.Klvn")).constData(), 0644), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.Klvn"));
+    ASSERT_EQ(::symlink("b.Klvn", QFile::encodeName(dir.filePath("a.Klvn")).constData()), 0);
+    ASSERT_EQ(::symlink("a.Klvn", QFile::encodeName(dir.filePath("b.Klvn")).constData()), 0);
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {{"pipe.Klvn", "it is not a regular file"},
+                 {"folder.Klvn", "it is not a regular file"},
+                 {"a.Klvn", "Too many levels of symbolic links"}};
+    addSongs({"/music/a.mp3"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clearShown();
+        openAnswer = dir.filePath(QLatin1String(c.name));
+        panel->Command26->click();
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].text,
+                  QStringLiteral("The song list \"%1\" could not be loaded: %2.").arg(openAnswer, c.reason));
+        EXPECT_EQ(boxes.shown()[0].title, "Error");
+        EXPECT_EQ(panel->entries(), QStringList{"/music/a.mp3"});
+    }
+}
+
+// A long list with an entry selected: every entry appended at once, the selection kept.
+TEST_F(JukeboxTest, LoadOfTwentyThousandEntriesKeepsTheSelectedEntry) {
+    addSongs({"/music/first.mp3", "/music/second.mp3"});
+    panel->Playlist->setListIndex(1);
+    QByteArray text;
+    for (int i = 0; i < 20000; ++i)
+        text += "\"/music/song " + QByteArray::number(i) + ".mp3\"\r"; // CR line ends
+    openAnswer = dir.filePath("long.Klvn");
+    {
+        QFile file(openAnswer);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    panel->Command26->click();
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    ASSERT_EQ(panel->Playlist->ListCount(), 20002);
+    EXPECT_EQ(panel->Playlist->List(20001), "/music/song 19999.mp3");
+    EXPECT_EQ(panel->Playlist->ListIndex(), 1);
+    EXPECT_EQ(panel->Playlist->view()->currentIndex().row(), 1);
+}
+
+// SAVE writes on its own thread: the window goes on at once, the failure is said when the write has
+// ended, through the event loop, and a LOAD right after reads what was saved.
+TEST_F(JukeboxTest, SaveWritesInTheBackgroundAndSaysAFailureWhenDone) {
+    addSongs({"/music/a.mp3", "/music/b\nc.mp3"});
+    saveAnswer = dir.filePath("bad.Klvn");
+    panel->Command27->click();
+    EXPECT_TRUE(boxes.shown().isEmpty()); // not yet: the window went on
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.shown().isEmpty(); }, 10000));
+    EXPECT_EQ(boxes.shown().size(), 1);
+    EXPECT_TRUE(boxes.shown()[0].text.contains("line break")) << boxes.shown()[0].text.toStdString();
+
+    boxes.clearShown();
+    panel->Playlist->RemoveItem(1);
+    saveAnswer = openAnswer = dir.filePath("good.Klvn");
+    panel->Command27->click();
+    panel->Command26->click(); // LOAD at once
+    EXPECT_EQ(panel->entries(), (QStringList{"/music/a.mp3", "/music/a.mp3"}));
+    QTest::qWait(50); // the write's own report comes and finds nothing left to say
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_F(JukeboxTest, SaveOnAFullDiskSaysNoSpaceIsLeft) {
+    addSongs({"/music/a.mp3"});
+    saveAnswer = dir.filePath("full.Klvn");
+    {
+        testing::FullDisk full;
+        panel->Command27->click();
+        panel->FinishSave();
+    }
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text,
+              QStringLiteral("The song list could not be saved to \"%1\": No space left on device.")
+                  .arg(saveAnswer));
+    EXPECT_FALSE(QFile::exists(saveAnswer));
 }
 
 TEST_F(JukeboxTest, LoadSplitsAnUnquotedPathAtItsComma) {
@@ -103,6 +194,7 @@ TEST_F(JukeboxTest, SaveFailuresAreReportedAndLoseNothing) {
         addSongs(row.entries);
         saveAnswer = row.target;
         panel->Command27->click();
+        panel->FinishSave();
         ASSERT_EQ(boxes.shown().size(), 1);
         const auto& box = boxes.shown()[0];
         EXPECT_EQ(box.title, "Error");
@@ -170,23 +262,8 @@ TEST(SongListDialog, ListsEverySpellingOfTheExtension) {
         nullptr, {QStringLiteral("Load KLVN list."), QStringLiteral("Kelvane list Files|*.Klvn"), {}, false},
         false);
     EXPECT_EQ(dialog->windowTitle(), "Load KLVN list.");
+    ASSERT_TRUE(kelvane::testing::ShowListed(*dialog, folder.path()));
     auto* model = dialog->findChild<QFileSystemModel*>();
-    ASSERT_NE(model, nullptr);
-    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
-    dialog->setDirectory(folder.path());
-    dialog->show();
-    // The model lists folders on its own thread, the dialog's first folder among them: wait until
-    // it has listed this one, not for a timer.
-    const QString wanted = QFileInfo(folder.path()).canonicalFilePath();
-    const auto listedOurs = [&] {
-        for (const QList<QVariant>& args : loaded)
-            if (QFileInfo(args.at(0).toString()).canonicalFilePath() == wanted)
-                return true;
-        return false;
-    };
-    while (!listedOurs() && loaded.wait(10000)) {
-    }
-    ASSERT_TRUE(listedOurs());
     const QModelIndex root = model->index(folder.path());
     QStringList listed;
     for (int i = 0; i < model->rowCount(root); ++i) {

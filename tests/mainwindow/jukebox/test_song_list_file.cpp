@@ -1,9 +1,15 @@
 #include "mainwindow/jukebox/song_list_file.h"
+#include "platform/files/native_path.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <random>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kelvane;
 
@@ -38,6 +44,13 @@ TEST(SongListFile, LoaderFieldRules) {
         {"/m/a.mp3\r/m/b.mp3\r", {"/m/a.mp3", "/m/b.mp3"}},
         {"", {}},
         {QByteArray("\0\xff\xfe,\0\x01\"", 7), {}}, // binary: nothing crashes, NULs are no path
+        {"\"/m/a.mp3\"\r\"/m/b.mp3\"\r", {"/m/a.mp3", "/m/b.mp3"}},   // CR line ends
+        {"\"/m/a.mp3\"\n\r\n\"/m/b.mp3\"", {"/m/a.mp3", "/m/b.mp3"}}, // mixed, no last end
+        {"\"/m/x\"\"\"\"y.mp3\"", {"/m/x\"\"y.mp3"}},                 // two doubled quotes
+        {"\"/m/end\"\"\r\n", {"/m/end\""}},                           // a doubled quote at the end
+        {"\"\"\r\n,,\r\n  ,\"/m/a.mp3\"", {"/m/a.mp3"}},              // empty fields skipped
+        {"\"/m/latin1-\xe9\xe8.mp3\"\r\n",
+         {kelvane::files::PathFromNative("/m/latin1-\xe9\xe8.mp3")}}, // the name's own bytes
     };
     for (const Case& c : cases)
         EXPECT_EQ(parseSongList(c.text), c.entries) << c.text.toStdString();
@@ -94,4 +107,87 @@ TEST(SongListFile, PlainListIsOneLinePerEntry) {
     EXPECT_EQ(readAll(path), QByteArray("/a.mp3\r\n/b c.mp3\r\n/d,\"e\".mp3\r\n"));
     ASSERT_TRUE(savePlainList(path, {}, &error));
     EXPECT_EQ(readAll(path), QByteArray());
+}
+
+// A name that is not UTF-8 goes out as the bytes it came in as.
+TEST(SongListFile, NamesThatAreNotUtf8ComeBackByteForByte) {
+    QTemporaryDir dir;
+    const QByteArray bytes =
+        "\"/m/latin1-\xe9\xe8.mp3\"\r\n\"/m/\xff\xfe, odd.mp3\"\r\n\"/m/ok-\xc3\xa9.mp3\"\r\n";
+    const QStringList entries = parseSongList(bytes);
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(kelvane::files::DisplayPath(entries[0]), QString::fromUtf8("/m/latin1-\xc3\xa9\xc3\xa8.mp3"));
+    EXPECT_EQ(entries[2], QString::fromUtf8("/m/ok-\xc3\xa9.mp3"));
+    QString error;
+    ASSERT_TRUE(saveSongList(dir.filePath("out.Klvn"), entries, &error)) << error.toStdString();
+    EXPECT_EQ(readAll(dir.filePath("out.Klvn")), bytes);
+    ASSERT_TRUE(savePlainList(dir.filePath("Registry.dat"), entries, &error));
+    EXPECT_EQ(readAll(dir.filePath("Registry.dat")),
+              QByteArray("/m/latin1-\xe9\xe8.mp3\r\n/m/\xff\xfe, odd.mp3\r\n/m/ok-\xc3\xa9.mp3\r\n"));
+}
+
+// Awkward files LOAD may be pointed at: each loads what it holds, or is refused with its reason;
+// none crashes or hangs.
+TEST(SongListFile, AwkwardFilesLoadWhatTheyHoldOrSayWhyNot) {
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    std::mt19937 random(10);
+    QByteArray noise(64 * 1024, '\0');
+    for (auto& b : noise)
+        b = char(random());
+    QByteArray crOnly;
+    for (int i = 0; i < 20000; ++i)
+        crOnly += "\"/music/song " + QByteArray::number(i) + ".mp3\"\r";
+    const QByteArray hugePath = "/music/" + QByteArray(5 << 20, 'h') + ".mp3";
+
+    writeAll(dir.filePath("zero.Klvn"), {});
+    writeAll(dir.filePath("truncated.Klvn"), "\"/m/a.mp3\"\r\n\"/m/b.m");
+    writeAll(dir.filePath("random.Klvn"), noise);
+    writeAll(dir.filePath("cr.Klvn"), crOnly);
+    writeAll(dir.filePath("huge.Klvn"), hugePath + "\r\n\"/m/after.mp3\"\r\n");
+    writeAll(dir.filePath("names.Klvn"), "\"/m/a, \"\"b\"\".mp3\"\r\n/m/c, d.mp3\r\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.Klvn")).constData(), 0644), 0);
+    ASSERT_EQ(::symlink("loop2.Klvn", QFile::encodeName(dir.filePath("loop1.Klvn")).constData()), 0);
+    ASSERT_EQ(::symlink("loop1.Klvn", QFile::encodeName(dir.filePath("loop2.Klvn")).constData()), 0);
+    writeAll(dir.filePath("locked.Klvn"), "\"/m/a.mp3\"\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath("locked.Klvn")).constData(), 0), 0);
+
+    const struct {
+        const char* name;
+        qsizetype entries; // -1: whatever the bytes give
+        QString reason;    // empty: loaded
+        QString first;
+    } cases[] = {
+        {"zero.Klvn", 0, {}, {}},
+        {"truncated.Klvn", 2, {}, "/m/a.mp3"}, // the cut line is an unterminated quote
+        {"random.Klvn", -1, {}, {}},
+        {"cr.Klvn", 20000, {}, "/music/song 0.mp3"},
+        {"huge.Klvn", 2, {}, QString::fromLatin1(hugePath)},
+        {"names.Klvn", 3, {}, "/m/a, \"b\".mp3"},
+        {"pipe.Klvn", 0, "it is not a regular file", {}},
+        {"loop1.Klvn", 0, "Too many levels of symbolic links", {}},
+        {"locked.Klvn", 0, "Permission denied", {}},
+        {"missing.Klvn", 0, "No such file or directory", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Root reads any file: the locked one is read as nobody (this thread's file access only).
+        const bool asNobody = ::geteuid() == 0 && QByteArray(c.name) == "locked.Klvn";
+        if (asNobody)
+            ::setfsuid(65534);
+        QStringList entries = {"/kept.mp3"};
+        QString error;
+        const bool ok = loadSongList(dir.filePath(QLatin1String(c.name)), &entries, &error);
+        if (asNobody)
+            ::setfsuid(0);
+        EXPECT_EQ(ok, c.reason.isEmpty());
+        EXPECT_EQ(error, c.reason);
+        EXPECT_EQ(entries.first(), "/kept.mp3");
+        if (c.entries >= 0) {
+            EXPECT_EQ(entries.size() - 1, c.entries);
+        }
+        if (!c.first.isEmpty() && entries.size() > 1) {
+            EXPECT_EQ(entries[1], c.first);
+        }
+    }
 }

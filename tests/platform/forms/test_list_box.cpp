@@ -189,4 +189,56 @@ TEST(ListBox, HorizontalExtentSetsTheSidewaysScroll) {
     list.setHorizontalExtent(50); // narrower than the list
     QCoreApplication::processEvents();
     EXPECT_EQ(bar->maximum(), 0);
+
+    // Enough entries for a vertical scroll bar, with extents about the viewport's width: the view
+    // settles with the sideways scroll the extent gives, and no entry is cut short of it.
+    QStringList many;
+    for (int i = 0; i < 200; ++i)
+        many << QStringLiteral("another long entry, number %1, wider than the list").arg(i);
+    list.AddItems(many);
+    for (int extent : {0, 180, 185, 190, 195, 200, 205, 400}) {
+        SCOPED_TRACE(extent);
+        list.setHorizontalExtent(extent);
+        QCoreApplication::processEvents();
+        const int page = list.view()->viewport()->width();
+        EXPECT_EQ(bar->maximum(), std::max(0, extent - page));
+        EXPECT_EQ(bar->isVisibleTo(&list), extent > page);
+        EXPECT_GE(list.view()->visualRect(list.view()->model()->index(100, 0)).width(),
+                  std::max(extent, page));
+    }
+}
+
+// Many entries at once: appended in order as one change, the selection kept and raising no Click.
+TEST(ListBox, AddItemsAppendsAllAtOnceAndKeepsTheSelection) {
+    ListBox list;
+    fill(list, {"a", "b"});
+    list.setListIndex(1);
+    QSignalSpy clicks(&list, &ListBox::Click);
+    QSignalSpy inserted(list.view()->model(), &QAbstractItemModel::rowsInserted);
+    QStringList many;
+    for (int i = 0; i < 5000; ++i)
+        many << QString::number(i);
+    list.AddItems(many);
+    list.AddItems({});
+    EXPECT_EQ(inserted.size(), 1);
+    EXPECT_EQ(clicks.size(), 0);
+    EXPECT_EQ(list.ListCount(), 5002);
+    EXPECT_EQ(list.List(5001), "4999");
+    EXPECT_EQ(list.ListIndex(), 1);
+    EXPECT_EQ(viewSelection(list), QList<int>{1});
+
+    ListBox empty;
+    empty.AddItems({"x", "y"});
+    EXPECT_EQ(empty.ListIndex(), -1);
+    EXPECT_TRUE(viewSelection(empty).isEmpty());
+}
+
+// An entry that is a path carrying a name's own bytes is given back as it was and shown readably.
+TEST(ListBox, PathsAreKeptAndShownReadably) {
+    ListBox list;
+    const QString path = QString("/m/latin1-") + QChar(0xDCE9) + QChar(0xDCE8) + ".mp3";
+    list.AddItems({path});
+    EXPECT_EQ(list.List(0), path);
+    EXPECT_EQ(list.items(), QStringList{path});
+    EXPECT_EQ(list.view()->model()->index(0, 0).data().toString(), QString::fromUtf8("/m/latin1-éè.mp3"));
 }

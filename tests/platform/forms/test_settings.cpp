@@ -1,6 +1,11 @@
 #include "platform/forms/settings.h"
 
+#include "platform/files/native_path.h"
+
+#include <QDir>
 #include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -59,4 +64,64 @@ TEST(Settings, BadNamesAndUnwritableStoresFail) {
     blocker.close();
     EXPECT_FALSE(store.SaveSetting("Kelvane", "list1", "song0", "x"));
     EXPECT_FALSE(store.SaveSettings("Kelvane", "list1", {{"song0", "x"}}));
+}
+
+// The store writes the INI form QSettings reads back, value for value, however awkward the text.
+TEST(Settings, WrittenValuesReadBackThroughQSettings) {
+    QTemporaryDir dir;
+    const SettingsStore store(dir.path());
+    const QStringList values = {" leading and trailing ",
+                                "a;b,c=d",
+                                "@at the start",
+                                "tab\there\x01"
+                                "7end",
+                                "quote \" and backslash \\",
+                                "new\nline\r",
+                                "",
+                                QString::fromUtf8("Ærø 🎵"),
+                                "#not a comment",
+                                "[not a section]"};
+    QList<QPair<QString, QString>> pairs;
+    for (int i = 0; i < values.size(); ++i)
+        pairs.append({QString("song%1").arg(i), values[i]});
+    ASSERT_TRUE(store.SaveSettings("Kelvane", "list1", pairs));
+    QSettings ini(store.fileName("Kelvane"), QSettings::IniFormat);
+    ini.beginGroup("list1");
+    EXPECT_EQ(ini.childKeys().size(), values.size());
+    for (int i = 0; i < values.size(); ++i)
+        EXPECT_EQ(ini.value(QString("song%1").arg(i)).toString(), values[i]) << i;
+}
+
+TEST(Settings, TheDefaultStoreIsTheFileQSettingsUses) {
+    QStandardPaths::setTestModeEnabled(true);
+    EXPECT_EQ(SettingsStore().fileName("Kelvane"),
+              QSettings(QSettings::IniFormat, QSettings::UserScope, "Kelvane", "Kelvane").fileName());
+    QStandardPaths::setTestModeEnabled(false);
+}
+
+// Only the section's given keys change: every other line of the file stays as it was, and a path
+// that is not UTF-8 is stored as its own bytes.
+TEST(Settings, ASectionIsWrittenInPlaceKeepingEveryOtherLine) {
+    QTemporaryDir dir;
+    const SettingsStore store(dir.path());
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Kelvane"));
+    {
+        QFile file(store.fileName("Kelvane"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nfoo=bar\n\n[list1]\nsong0=/old/zero.mp3\nsong5=/old/five.mp3\n"
+                   "long=first \\\nsecond\n\n[other]\nsong0=/other.mp3\n");
+    }
+    const QString latin1 = kelvane::files::PathFromNative("/m/latin1-\xe9\xe8.mp3");
+    ASSERT_TRUE(store.SaveSettings("Kelvane", "list1", {{"song0", latin1}, {"song1", "/m/b.mp3"}}));
+    QFile file(store.fileName("Kelvane"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("[General]\nfoo=bar\n\n[list1]\nsong0=/m/latin1-\xe9\xe8.mp3\n"
+                                         "song1=/m/b.mp3\nsong5=/old/five.mp3\nlong=first \\\nsecond\n\n"
+                                         "[other]\nsong0=/other.mp3\n"));
+
+    // A new section goes at the end, after a blank line.
+    ASSERT_TRUE(store.SaveSetting("Kelvane", "fresh", "k", "v"));
+    QFile again(store.fileName("Kelvane"));
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(again.readAll().endsWith("[other]\nsong0=/other.mp3\n\n[fresh]\nk=v\n"));
 }

@@ -1,5 +1,6 @@
 // The media player on an engine rendering offline: its states and positions as the jukebox reads
 // them, volume and balance, and files that cannot be played.
+#include "platform/files/native_path.h"
 #include "platform/mediaplayer/media_player.h"
 #include "support/audio_fixtures.h"
 #include "support/awkward_inputs.h"
@@ -244,6 +245,18 @@ TEST_F(MediaPlayerTest, FilesThatCannotPlayEndAtOnceWithOneLineOnStderr) {
     }
     player.setURL(file("good.wav")); // and the next good file plays
     EXPECT_EQ(player.playState(), 3);
+
+    // A name that is not UTF-8 is said as its own bytes, as the terminal shows any other name.
+    const QString latin1 =
+        kelvane::files::PathFromNative(kelvane::files::NativePath(dir.path()) + "/gone-\xe9.mp3");
+    {
+        StderrCapture capture(file("stderr.txt"));
+        player.setURL(latin1);
+    }
+    QFile said(file("stderr.txt"));
+    ASSERT_TRUE(said.open(QIODevice::ReadOnly));
+    EXPECT_EQ(said.readAll(),
+              "kelvane: cannot play " + kelvane::files::NativePath(latin1) + ": file not found\n");
 }
 
 // The files real collections hold: each plays to its end, where the jukebox moves on (playState

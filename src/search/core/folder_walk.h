@@ -1,0 +1,58 @@
+// Listing folders and walking a drive, without widgets, for the music search and the file browser.
+//
+// A listing holds a folder's sub-folders and its files, every entry included (hidden ones too), each
+// list sorted by the names' bytes so that the order never depends on the file system's. A link to a
+// folder is never followed; a link to a file counts as that file. FIFOs, sockets and devices are not
+// files here: nothing that could block a reader is ever handed on.
+//
+// The walk goes depth first and stays on the root's file system: for each folder, its sub-folders,
+// each walked whole, and then its own files. A folder already on the way down (a bind mount of an
+// ancestor) is not entered again, so nothing loops. A folder that cannot be read is left out and the
+// walk goes on.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace kelvane::search {
+
+struct FolderEntries {
+    std::vector<QByteArray> folders; // sub-folders, native names
+    std::vector<QByteArray> files;   // regular files and links to them that the filter kept
+    bool complete = true;            // false: reading stopped part-way; what was read is kept
+};
+
+// Which file names a listing keeps (all when empty). Called with the native name; it runs before any
+// stat, so it is what keeps a walk over many files cheap.
+using FileFilter = std::function<bool(QByteArrayView name)>;
+
+// Lists the open folder dirfd. False, with errno in error, when it cannot be read at all.
+bool ListFolder(int dirfd, FolderEntries& out, const FileFilter& keep = {}, int* error = nullptr);
+// Lists the folder at a path (as the program carries paths).
+std::optional<FolderEntries> ListFolder(const QString& folder, const FileFilter& keep = {},
+                                        int* error = nullptr);
+
+enum class WalkEnd {
+    Done,
+    RootNotFound,   // the root does not exist (a volume that has gone)
+    RootUnreadable, // it exists but cannot be opened or listed
+    Cancelled,
+};
+
+// One folder of the walk, in walk order: its path with a trailing "/" (native bytes), the folder open
+// for openat(), and its files that the filter kept, sorted.
+using FolderVisit =
+    std::function<void(const QByteArray& folder, int dirfd, const std::vector<QByteArray>& files)>;
+
+// Walks root (a folder path as the program carries it) as described above. cancel, when given, is
+// read before each folder; error gets errno when the root fails.
+WalkEnd WalkFolders(const QString& root, const FileFilter& keep, const FolderVisit& visit,
+                    const std::atomic<bool>* cancel = nullptr, int* error = nullptr);
+
+} // namespace kelvane::search

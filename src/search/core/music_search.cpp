@@ -1,0 +1,137 @@
+#include "search/core/music_search.h"
+
+#include "platform/files/native_path.h"
+#include "platform/files/program_file.h"
+#include "platform/files/windows1252.h"
+
+#include <algorithm>
+#include <deque>
+#include <fcntl.h>
+#include <iterator>
+#include <sys/stat.h>
+
+namespace kelvane::search {
+
+namespace {
+
+const QString kUnknown = QStringLiteral("Unknown");
+
+} // namespace
+
+bool MatchesSearchType(QByteArrayView name, QByteArrayView type) {
+    return name.endsWith(type);
+}
+
+QString TagText(QByteArrayView field) {
+    if (field.isEmpty() || std::all_of(field.begin(), field.end(), [](char c) { return c == ' '; }))
+        return kUnknown;
+    const qsizetype nul = field.indexOf('\0');
+    const QByteArrayView shown = nul < 0 ? field : field.first(nul);
+    return files::DecodeWindows1252(shown.data(), static_cast<int>(shown.size()));
+}
+
+void TitleAndArtist(const files::TrailerRead& trailer, QString& title, QString& artist) {
+    if (!trailer.read || !trailer.block.hasTag()) {
+        title = artist = kUnknown;
+        return;
+    }
+    title = TagText(trailer.block.Title());
+    artist = TagText(trailer.block.Artist());
+}
+
+namespace {
+
+// One folder's found files.
+struct FolderResults {
+    std::vector<SearchResult> results;
+    QStringList names;
+};
+
+FolderResults ReadFolder(const QByteArray& folder, int dirfd, const std::vector<QByteArray>& names) {
+    FolderResults found;
+    const QString folderPath = files::PathFromNative(folder);
+    found.results.reserve(names.size());
+    for (const QByteArray& name : names) {
+        const files::TrailerRead trailer = files::ReadId3v1(dirfd, name.constData());
+        if (trailer.opened && !trailer.regular)
+            continue; // replaced by a FIFO or a device since the listing
+        SearchResult result;
+        TitleAndArtist(trailer, result.Title, result.Artist);
+        result.FolderPath = folderPath;
+        if (trailer.regular) {
+            result.Size = trailer.size;
+        } else {
+            // Not ours to read: its size still shows.
+            struct stat info {};
+            if (::fstatat(dirfd, name.constData(), &info, 0) == 0)
+                result.Size = info.st_size;
+        }
+        found.names.append(files::PathFromNative(name));
+        found.results.push_back(std::move(result));
+    }
+    return found;
+}
+
+} // namespace
+
+SearchOutcome RunSearch(const QString& root, const QString& type, const std::atomic<bool>* cancel) {
+    SearchOutcome outcome;
+    const QByteArray nativeType = files::NativePath(type);
+    const FileFilter matches = [&nativeType](QByteArrayView name) {
+        return MatchesSearchType(name, nativeType);
+    };
+    // The results are gathered folder by folder and put together once at the end: growing one large
+    // array step by step maps and unmaps memory again and again, and each unmapping stalls every
+    // thread of the process, the audio thread among them.
+    std::deque<FolderResults> folders;
+    std::size_t count = 0;
+    const FolderVisit visit = [&](const QByteArray& folder, int dirfd, const std::vector<QByteArray>& names) {
+        folders.push_back(ReadFolder(folder, dirfd, names));
+        count += folders.back().results.size();
+    };
+    outcome.end = WalkFolders(root, matches, visit, cancel, &outcome.error);
+    outcome.SearchResults.reserve(count);
+    outcome.FoundNames.reserve(qsizetype(count));
+    for (FolderResults& f : folders) {
+        std::move(f.results.begin(), f.results.end(), std::back_inserter(outcome.SearchResults));
+        outcome.FoundNames.append(f.names);
+    }
+    return outcome;
+}
+
+QString SizeText(std::int64_t bytes, const QLocale& locale) {
+    // Hundredths of a MiB, rounded half to even, in integers: whole MiBs and the rest apart, so that
+    // no size overflows.
+    constexpr std::uint64_t kMiB = 1024 * 1024;
+    const std::uint64_t size = bytes < 0 ? 0 : std::uint64_t(bytes);
+    const std::uint64_t scaledRest = (size % kMiB) * 100;
+    std::uint64_t hundredths = (size / kMiB) * 100 + scaledRest / kMiB;
+    const std::uint64_t rest = scaledRest % kMiB;
+    if (2 * rest > kMiB || (2 * rest == kMiB && (hundredths & 1u)))
+        ++hundredths;
+    const auto whole = static_cast<unsigned long long>(hundredths / 100);
+    const auto cents = static_cast<unsigned>(hundredths % 100);
+    return QString::number(whole) + locale.decimalPoint() +
+           QStringLiteral("%1").arg(cents, 2, 10, QLatin1Char('0')) + QStringLiteral(" MB");
+}
+
+QByteArray SearchRecordBytes(const SearchOutcome& outcome) {
+    QByteArray bytes;
+    for (std::size_t i = 0; i < outcome.SearchResults.size(); ++i) {
+        const QByteArray path =
+            files::NativePath(outcome.SearchResults[i].FolderPath + outcome.FoundNames[qsizetype(i)]);
+        if (path.contains('\n') || path.contains('\r'))
+            continue;
+        bytes += path;
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+QString WriteSearchRecord(const SearchOutcome& outcome, const QString& programFolder,
+                          const QString& dataFolder, QString* error) {
+    return files::WriteBesideProgram(QStringLiteral("Registry1.dat"), programFolder, dataFolder,
+                                     SearchRecordBytes(outcome), error);
+}
+
+} // namespace kelvane::search

@@ -1,0 +1,198 @@
+#include "search/panel/result_list.h"
+
+#include "platform/files/native_path.h"
+#include "platform/forms/twips.h"
+
+#include <QCollator>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <numeric>
+
+namespace kelvane::search {
+
+namespace {
+
+const std::array<QString, 5> kHeadings = {QStringLiteral("Filename"), QStringLiteral("Artist"),
+                                          QStringLiteral("Title"), QStringLiteral("Path"),
+                                          QStringLiteral("File Size")};
+
+// ImageList1's one picture: an amber note.
+QIcon NotePicture() {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor amber(255, 176, 40);
+    p.setPen(Qt::NoPen);
+    p.setBrush(amber);
+    p.drawEllipse(QRectF(2, 10, 6, 5));
+    p.drawEllipse(QRectF(9, 8, 6, 5));
+    p.setPen(QPen(amber, 1.5));
+    p.drawLine(QPointF(7.5, 12), QPointF(7.5, 2));
+    p.drawLine(QPointF(14.5, 10), QPointF(14.5, 1));
+    p.setPen(QPen(amber, 2.5));
+    p.drawLine(QPointF(7.5, 2.5), QPointF(14.5, 1.5));
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+std::vector<ResultRow> ResultRows(const SearchOutcome& outcome) {
+    std::vector<ResultRow> rows;
+    rows.reserve(outcome.SearchResults.size());
+    QString folder, shownFolder; // results come folder by folder
+    for (std::size_t i = 0; i < outcome.SearchResults.size(); ++i) {
+        const SearchResult& r = outcome.SearchResults[i];
+        const QString& name = outcome.FoundNames[qsizetype(i)];
+        if (r.FolderPath != folder) {
+            folder = r.FolderPath;
+            shownFolder = files::DisplayPath(folder);
+        }
+        rows.push_back({{files::DisplayPath(name), r.Artist, r.Title, shownFolder, SizeText(r.Size)},
+                        r.FolderPath + name});
+    }
+    return rows;
+}
+
+ResultModel::ResultModel(QObject* parent) : QAbstractTableModel(parent), note_(NotePicture()) {}
+
+void ResultModel::setRows(std::vector<ResultRow> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+int ResultModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int ResultModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(kHeadings.size());
+}
+
+QVariant ResultModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        return rows_[std::size_t(index.row())].text[std::size_t(index.column())];
+    if (role == Qt::DecorationRole && index.column() == 0)
+        return note_;
+    return {};
+}
+
+QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < columnCount())
+        return kHeadings[std::size_t(section)];
+    return {};
+}
+
+void ResultModel::sort(int column, Qt::SortOrder order) {
+    if (column < 0 || column >= columnCount() || rows_.size() < 2)
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // Folded first: in the C locale the collator compares code points and would set capitals apart.
+    const QCollator collator;
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(rows_.size());
+    for (const ResultRow& r : rows_)
+        keys.push_back(collator.sortKey(r.text[std::size_t(column)].toCaseFolded()));
+    std::vector<int> permutation(rows_.size());
+    std::iota(permutation.begin(), permutation.end(), 0);
+    std::stable_sort(permutation.begin(), permutation.end(), [&](int a, int b) {
+        const int c = keys[std::size_t(a)].compare(keys[std::size_t(b)]);
+        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+    std::vector<ResultRow> sorted;
+    sorted.reserve(rows_.size());
+    std::vector<int> newRow(rows_.size());
+    for (std::size_t to = 0; to < permutation.size(); ++to) {
+        sorted.push_back(std::move(rows_[std::size_t(permutation[to])]));
+        newRow[std::size_t(permutation[to])] = static_cast<int>(to);
+    }
+    rows_ = std::move(sorted);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& i : before)
+        after.append(index(newRow[std::size_t(i.row())], i.column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+ResultList::ResultList(QWidget* parent) : QTreeView(parent), model_(new ResultModel(this)) {
+    setModel(model_);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setIconSize(QSize(16, 16));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, Qt::black);
+    palette.setColor(QPalette::Text, Qt::white);
+    setPalette(palette);
+    QHeaderView* heading = header();
+    heading->setStretchLastSection(false);
+    heading->setSectionsClickable(true);
+    heading->setSectionsMovable(false);
+    heading->setSortIndicatorShown(false);
+    for (int c = 0; c < int(kColumnTwips.size()); ++c)
+        heading->resizeSection(c, forms::TwipsToPixels(kColumnTwips[std::size_t(c)]));
+    connect(heading, &QHeaderView::sectionClicked, this, &ResultList::ColumnClick);
+}
+
+void ResultList::setRows(std::vector<ResultRow> rows) {
+    model_->setRows(std::move(rows));
+    if (sorted_)
+        applySort();
+}
+
+void ResultList::clear() {
+    model_->clear();
+}
+
+int ResultList::rowCount() const {
+    return model_->rowCount();
+}
+
+int ResultList::selectedRow() const {
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void ResultList::selectRow(int index) {
+    if (index < 0 || index >= rowCount()) {
+        clearSelection();
+        return;
+    }
+    setCurrentIndex(model_->index(index, 0));
+}
+
+void ResultList::setSort(int key, Qt::SortOrder order, bool sorted) {
+    sortKey_ = key;
+    sortOrder_ = order;
+    sorted_ = sorted;
+    header()->setSortIndicatorShown(sorted);
+    if (sorted)
+        applySort();
+}
+
+void ResultList::applySort() {
+    header()->setSortIndicator(sortKey_, sortOrder_);
+    model_->sort(sortKey_, sortOrder_);
+}
+
+void ResultList::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTreeView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit DblClick();
+}
+
+} // namespace kelvane::search

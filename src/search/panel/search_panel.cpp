@@ -1,0 +1,448 @@
+// The search panel's controls, the search on its own thread, the preview and its timers.
+#include "search/panel/search_panel.h"
+
+#include "common/list_helpers.h"
+#include "mainwindow/jukebox/jukebox_panel.h"
+#include "platform/files/native_path.h"
+#include "platform/forms/layout_scaler.h"
+#include "platform/forms/message_boxes.h"
+#include "platform/mediaplayer/media_player.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include <cstdio>
+#include <optional>
+
+namespace kelvane::search {
+
+namespace {
+
+const QStringList kSearchTypes = {QStringLiteral("mp3"), QStringLiteral("wav"), QStringLiteral("wmv"),
+                                  QStringLiteral("cda"), QStringLiteral("wma"), QStringLiteral("mid"),
+                                  QStringLiteral("midi")};
+
+// The status line's colours.
+const QColor kBlue(0, 0, 0xC0);
+const QColor kRed(0xC0, 0, 0);
+const QColor kYellow(0xFF, 0xFF, 0);
+
+// The panel's lettering: the fourteen-segment readout face, slanted; the list keeps a plain face,
+// since file names hold letters and signs no segment face has.
+QFont DigitalFont(int pixels) {
+    QFont font;
+    font.setFamilies({QStringLiteral("DSEG14 Classic"), QStringLiteral("DSEG7 Classic"),
+                      QStringLiteral("DejaVu Sans Mono")});
+    font.setItalic(true);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+void Colour(QWidget* w, const QColor& text, const QColor& background) {
+    QPalette palette = w->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, text);
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        palette.setColor(role, background);
+    w->setPalette(palette);
+    w->setAutoFillBackground(true);
+}
+
+// Frame7's plate: it lies over the DJ console, so it paints its own.
+class Plate : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QLinearGradient metal(0, 0, 0, height());
+        metal.setColorAt(0, QColor(58, 62, 68));
+        metal.setColorAt(1, QColor(24, 26, 29));
+        p.fillRect(rect(), metal);
+        p.setPen(QPen(QColor(140, 146, 155), 2));
+        p.drawRect(rect().adjusted(1, 1, -1, -1));
+    }
+};
+
+} // namespace
+
+// Keeps every user input from the main window and its controls while the search runs: a modal
+// block that leaves the event loop, and so the sound, the timers and the painting, running.
+class SearchPanel::InputBlock : public QObject {
+public:
+    explicit InputBlock(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease: {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            return widget && window_ && (widget == window_ || window_->isAncestorOf(widget));
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    QPointer<QWidget> window_;
+};
+
+// What the search thread hands back.
+struct SearchPanel::Job {
+    bool driveGone = false;
+    SearchOutcome outcome;
+    QString recordPath;
+    QString recordError;
+};
+
+DriveList::DriveList(std::function<std::vector<Volume>()> volumes, QWidget* parent)
+    : QComboBox(parent), volumes_(std::move(volumes)) {
+    Refresh();
+}
+
+void DriveList::Refresh() {
+    const QString chosen = Drive() ? Drive()->rootPath : QString();
+    drives_ = volumes_ ? volumes_() : SearchableVolumes();
+    clear();
+    int keep = drives_.empty() ? -1 : 0;
+    for (std::size_t i = 0; i < drives_.size(); ++i) {
+        addItem(drives_[i].shown);
+        if (drives_[i].rootPath == chosen)
+            keep = static_cast<int>(i);
+    }
+    setCurrentIndex(keep);
+}
+
+const Volume* DriveList::Drive() const {
+    const int i = currentIndex();
+    return i >= 0 && std::size_t(i) < drives_.size() ? &drives_[std::size_t(i)] : nullptr;
+}
+
+void DriveList::showPopup() {
+    Refresh();
+    QComboBox::showPopup();
+}
+
+SearchPanel::SearchPanel(SearchServices services, SearchContainers containers, QObject* parent)
+    : QObject(parent), Timer20(300, true, this), Timer21(800, false, this), Timer23(850, false, this),
+      services_(std::move(services)), containers_(containers) {
+    Q_ASSERT(services_.jukebox && services_.WindowsMediaPlayer1 && services_.messageBoxes);
+    Q_ASSERT(containers_.mainWindow && containers_.command41Strip);
+    Timer20.setObjectName(QStringLiteral("Timer20"));
+    Timer21.setObjectName(QStringLiteral("Timer21"));
+    Timer23.setObjectName(QStringLiteral("Timer23"));
+
+    Frame7 = new Plate(containers_.mainWindow);
+    Frame7->setObjectName(QStringLiteral("Frame7"));
+    Frame7->setGeometry(containers_.frame7);
+    Frame7->hide();
+
+    const QColor yellow(255, 255, 0), amber(255, 176, 40);
+    const auto place = [this](QWidget* w, const char* name, const QRect& rect, const QFont& font) {
+        w->setObjectName(QLatin1String(name));
+        w->setGeometry(rect);
+        w->setFont(font);
+        layout_.emplace_back(w, rect);
+    };
+    const auto label = [&](const char* name, const QString& text, const QRect& rect, int pixels) {
+        auto* l = new QLabel(Frame7);
+        l->setTextFormat(Qt::PlainText);
+        l->setText(text);
+        place(l, name, rect, DigitalFont(pixels));
+        QPalette palette = l->palette();
+        palette.setColor(QPalette::WindowText, amber);
+        l->setPalette(palette);
+        return l;
+    };
+    const auto button = [&](QWidget* container, const char* name, const QString& caption, const QRect& rect,
+                            void (SearchPanel::*handler)(), const QFont& font) {
+        auto* b = new QPushButton(caption, container);
+        b->setFocusPolicy(Qt::NoFocus);
+        place(b, name, rect, font);
+        connect(b, &QPushButton::clicked, this, handler);
+        return b;
+    };
+
+    Label24 = label("Label24", QStringLiteral("SEARCH USB/SD/CD/DVD FOR MUSIC  "), QRect(12, 8, 440, 24), 16);
+    Label22 = label("Label22", QStringLiteral("Look in:"), QRect(12, 42, 80, 24), 12);
+    Drive2 = new DriveList(services_.volumes, Frame7);
+    place(Drive2, "Drive2", QRect(92, 42, 262, 24), DigitalFont(12));
+    Colour(Drive2, yellow, Qt::black);
+    Label27 = label("Label27", QStringLiteral("File Type:"), QRect(364, 42, 96, 24), 12);
+    Combo3 = new QComboBox(Frame7);
+    Combo3->setEditable(false);
+    Combo3->addItems(kSearchTypes);
+    Combo3->setCurrentIndex(-1); // start-up chooses the first
+    Combo3->setToolTip(QStringLiteral("Choose the file type"));
+    place(Combo3, "Combo3", QRect(460, 42, 80, 24), DigitalFont(12));
+    const QFont buttons = DigitalFont(12);
+    cmdsearch = button(Frame7, "cmdsearch", QStringLiteral("Search"), QRect(548, 42, 80, 24),
+                       &SearchPanel::cmdsearch_Click, buttons);
+    Command39 = button(Frame7, "Command39", QStringLiteral("ADD"), QRect(12, 74, 80, 26),
+                       &SearchPanel::Command39_Click, buttons);
+    Command39->hide();
+    Command43 = button(Frame7, "Command43", QStringLiteral("STOP"), QRect(100, 74, 80, 26),
+                       &SearchPanel::Command43_Click, buttons);
+    Command40 = button(Frame7, "Command40", QStringLiteral("EXIT"), QRect(548, 74, 80, 26),
+                       &SearchPanel::Command40_Click, buttons);
+    Label26 = label("Label26", QString(), QRect(188, 74, 352, 26), 11);
+    Colour(Label26, yellow, Qt::black);
+    LstV1 = new ResultList(Frame7);
+    QFont listFont;
+    listFont.setPixelSize(12);
+    place(LstV1, "LstV1", QRect(12, 108, 616, 278), listFont);
+
+    QFont strip; // as the transport buttons beside it
+    strip.setPixelSize(13);
+    Command41 = button(containers_.command41Strip, "Command41", QStringLiteral("Search"),
+                       containers_.command41, &SearchPanel::Command41_Click, strip);
+
+    connect(LstV1, &ResultList::ColumnClick, this, &SearchPanel::LstV1_ColumnClick);
+    connect(LstV1, &ResultList::DblClick, this, &SearchPanel::LstV1_DblClick);
+    connect(&Timer20, &forms::Timer::Tick, this, &SearchPanel::Timer20_Timer);
+    connect(&Timer21, &forms::Timer::Tick, this, &SearchPanel::Timer21_Timer);
+    connect(&Timer23, &forms::Timer::Tick, this, &SearchPanel::Timer23_Timer);
+}
+
+SearchPanel::~SearchPanel() {
+    // A window closed during a search: the walk stops at its next folder.
+    cancel_ = true;
+    if (worker_.joinable())
+        worker_.join();
+    if (searching_)
+        QApplication::restoreOverrideCursor();
+}
+
+void SearchPanel::RegisterLayout(forms::LayoutScaler& scaler) {
+    scaler.add(Frame7, containers_.frame7);
+    for (const auto& [control, rect] : layout_)
+        scaler.add(control, rect);
+}
+
+void SearchPanel::setStatus(const QColor& colour, const QString& text) {
+    QPalette palette = Label26->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    Label26->setPalette(palette);
+    Label26->setText(text);
+}
+
+QString SearchPanel::selectedPath() const {
+    const int row = LstV1->selectedRow();
+    return row < 0 ? QString() : LstV1->row(row).path;
+}
+
+void SearchPanel::Command41_Click() {
+    Frame7->show();
+    Frame7->raise();
+}
+
+void SearchPanel::cmdsearch_Click() {
+    if (searching_)
+        return;
+    mainwindow::JukeboxPanel& jukebox = *services_.jukebox;
+    mediaplayer::MediaPlayer& media = jukebox.Media();
+    // 1 to 3: the jukebox's markers hidden, and the jukebox disabled, paused and rewound.
+    jukebox.shuff->hide();
+    jukebox.cont->hide();
+    media.setEnabled(false);
+    media.controls.pause();
+    controls::Slider* slider = jukebox.trackDisplay().TimeSlider;
+    slider->setValue(0);
+    media.controls.setCurrentPosition(slider->Value());
+    // 4 and 5.
+    const QString type = Combo3->currentText();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    cmdsearch->setEnabled(false);
+    cmdsearch->setText(QStringLiteral("SEARCHING"));
+    // 6 to 8.
+    LstV1->clear();
+    jukebox.Timer12.setEnabled(false);
+    jukebox.Timer13.setEnabled(false);
+    FoundNames.clear();
+    SearchResults.clear();
+    recordPath_.clear();
+
+    // 9 to 13 on the search's thread; the rest of the window waits for it without input.
+    searching_ = true;
+    inputBlock_ = std::make_unique<InputBlock>(containers_.mainWindow);
+    std::optional<Volume> drive;
+    if (const Volume* chosen = Drive2->Drive())
+        drive = *chosen;
+    const SearchRun run =
+        services_.run ? services_.run
+                      : SearchRun([](const QString& root, const QString& t, const std::atomic<bool>& cancel) {
+                            return RunSearch(root, t, &cancel);
+                        });
+    cancel_ = false;
+    worker_ = std::thread(
+        [this, drive, type, run, programFolder = services_.programFolder, dataFolder = services_.dataFolder] {
+            auto job = std::make_shared<Job>();
+            if (!drive || !VolumeAvailable(*drive)) {
+                job->driveGone = true;
+            } else {
+                job->outcome = run(drive->rootPath, type, cancel_);
+                if (job->outcome.end == WalkEnd::Done && !job->outcome.FoundNames.isEmpty())
+                    job->recordPath =
+                        WriteSearchRecord(job->outcome, programFolder, dataFolder, &job->recordError);
+            }
+            if (!cancel_)
+                QMetaObject::invokeMethod(
+                    this, [this, job] { finishSearch(job); }, Qt::QueuedConnection);
+        });
+}
+
+void SearchPanel::finishSearch(const std::shared_ptr<Job>& job) {
+    if (worker_.joinable())
+        worker_.join();
+    inputBlock_.reset();
+    QApplication::restoreOverrideCursor();
+    searching_ = false;
+
+    const SearchOutcome& outcome = job->outcome;
+    if (job->driveGone) {
+        ShowDriveEmptyError(WalkEnd::RootNotFound);
+    } else if (outcome.end != WalkEnd::Done) {
+        ShowDriveEmptyError(outcome.end);
+    } else if (!outcome.FoundNames.isEmpty()) {
+        FoundNames = outcome.FoundNames;
+        SearchResults = outcome.SearchResults;
+        setStatus(kBlue, QStringLiteral("Search complete. %1 file(s) Found").arg(FoundNames.size()));
+        recordPath_ = job->recordPath;
+        if (recordPath_.isEmpty()) {
+            // The results stay in the list; only the record of them could not be kept.
+            std::fprintf(stderr, "kelvane: cannot write Registry1.dat: %s\n",
+                         files::NativePath(job->recordError).constData());
+            std::fflush(stderr);
+        }
+        LstV1->setRows(ResultRows(outcome));
+    } else {
+        setStatus(kRed, QStringLiteral("Search complete. No file(s) Found"));
+    }
+
+    cmdsearch->setEnabled(true);
+    cmdsearch->setText(QStringLiteral("Search"));
+    emit SearchFinished();
+}
+
+void SearchPanel::ShowDriveEmptyError(WalkEnd end) {
+    if (end != WalkEnd::RootNotFound)
+        return;
+    setStatus(kRed, QStringLiteral("Drive is Empty !"));
+    services_.messageBoxes->show(QStringLiteral("Drive is Empty"), forms::MsgButtons::OK,
+                                 forms::MsgIcon::Critical, QStringLiteral("Drive Empty !"));
+}
+
+void SearchPanel::Command43_Click() {
+    mainwindow::JukeboxPanel& jukebox = *services_.jukebox;
+    mediaplayer::MediaPlayer& preview = *services_.WindowsMediaPlayer1;
+    preview.controls.stop();
+    jukebox.SongTitle = jukebox.Playlist->List(jukebox.Playlist->ListIndex());
+    preview.controls.stop();
+    if (services_.openCdAudio && !services_.openCdAudio())
+        return; // "Mixer can not open." has been shown
+    jukebox.Media().setURL(jukebox.SongTitle);
+    Label26->clear();
+}
+
+void SearchPanel::Command40_Click() {
+    mainwindow::JukeboxPanel& jukebox = *services_.jukebox;
+    jukebox.SongTitle = jukebox.Playlist->List(jukebox.Playlist->ListIndex());
+    Label26->clear();
+    services_.WindowsMediaPlayer1->controls.stop();
+    if (services_.openCdAudio && !services_.openCdAudio())
+        return; // the panel stays open
+    Frame7->hide();
+}
+
+void SearchPanel::Command39_Click() {
+    forms::ListBox& playlist = *services_.jukebox->Playlist;
+    playlist.update();
+    const QString path = selectedPath();
+    if (!Label26->text().isEmpty() && !FoundNames.isEmpty() && !path.isEmpty())
+        playlist.AddItem(path);
+    RemoveDuplicates(playlist);
+}
+
+void SearchPanel::LstV1_ColumnClick(int column) {
+    const Qt::SortOrder order =
+        LstV1->SortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    LstV1->setSort(column, order, true);
+    services_.jukebox->Media().controls.pause();
+}
+
+void SearchPanel::LstV1_DblClick() {
+    mainwindow::JukeboxPanel& jukebox = *services_.jukebox;
+    mainwindow::TrackDisplayPanel& display = jukebox.trackDisplay();
+    mediaplayer::MediaPlayer& media = jukebox.Media();
+    jukebox.shuff->hide();
+    jukebox.cont->hide();
+    media.setEnabled(false);
+    media.controls.pause();
+    display.lbltitle->hide();
+    display.TimeSlider->setValue(0);
+    media.controls.setCurrentPosition(display.TimeSlider->Value());
+    display.Timer11.setEnabled(false);
+    display.Timer16.setEnabled(false);
+    Timer21.setEnabled(true);
+    Timer23.setEnabled(true);
+    const QString path = selectedPath();
+    if (path.isEmpty()) {
+        setStatus(kYellow, Label26->text()); // no row: the status turns yellow, nothing plays
+        return;
+    }
+    setStatus(kYellow, files::DisplayPath(path));
+    mediaplayer::MediaPlayer& preview = *services_.WindowsMediaPlayer1;
+    preview.setURL(path);
+    if (const auto& closeCd = jukebox.services().hooks.closeCdControl)
+        closeCd();
+    preview.setEnabled(true);
+    preview.controls.play();
+    Command43->show();
+}
+
+void SearchPanel::Timer20_Timer() {
+    if (Label26->text().isEmpty())
+        Command39->hide();
+    else if (services_.WindowsMediaPlayer1->controls.currentPosition() != 0)
+        Command39->show();
+}
+
+void SearchPanel::Timer21_Timer() {
+    services_.jukebox->trackDisplay().ShowPosition(*services_.WindowsMediaPlayer1);
+}
+
+void SearchPanel::Timer23_Timer() {
+    mainwindow::JukeboxPanel& jukebox = *services_.jukebox;
+    jukebox.StopJukebox();
+    const mainwindow::TitleMarquee::Frame frame =
+        marquee_.Tick(files::DisplayPath(services_.WindowsMediaPlayer1->URL()));
+    QLabel* title = jukebox.trackDisplay().lbltitle;
+    title->setAlignment(frame.alignment | Qt::AlignVCenter);
+    title->setText(QStringLiteral("Now Playing  ") + frame.text);
+    jukebox.trackDisplay().CopyReadouts();
+}
+
+void SearchPanel::StopPreviewTimers() {
+    Timer21.setEnabled(false);
+    Timer23.setEnabled(false);
+}
+
+} // namespace kelvane::search

@@ -1,0 +1,304 @@
+// The search without widgets, on trees the tests build: which names match, what the trailers give,
+// the walk's order as the exact bytes of "Registry1.dat", what the walk leaves alone (folder links
+// and their loops, FIFOs, other file systems, folders it may not read), the size text and which file
+// systems count as drives.
+#include "platform/files/native_path.h"
+#include "search/core/music_search.h"
+#include "search/core/volumes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kelvane::search {
+namespace {
+
+// An ID3v1 trailer: "TAG", a title and an artist given as their 30 bytes, the rest NULs.
+QByteArray Trailer(const QByteArray& title, const QByteArray& artist, const QByteArray& marker = "TAG") {
+    auto field = [](QByteArray f) {
+        f.truncate(30);
+        return f + QByteArray(30 - f.size(), '\0');
+    };
+    QByteArray t = marker + field(title) + field(artist);
+    return t + QByteArray(128 - t.size(), '\0');
+}
+
+class SearchCore : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    // Names that are not UTF-8 are beyond QDir's removal: the tree goes by its own bytes.
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(files::FsPath(dir.path()), ignored);
+    }
+
+    // A file of the tree (native name bytes, folders made as needed).
+    void file(const QByteArray& relative, const QByteArray& bytes = QByteArray(200, 'x')) {
+        const QByteArray path = root() + '/' + relative;
+        const QByteArray folder = path.left(path.lastIndexOf('/'));
+        QDir().mkpath(files::PathFromNative(folder));
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0) << path.constData();
+        ASSERT_EQ(::write(fd, bytes.constData(), std::size_t(bytes.size())), bytes.size());
+        ::close(fd);
+    }
+    QByteArray root() const { return files::NativePath(dir.path()); }
+    QString rootPath() const { return dir.path(); }
+
+    QTemporaryDir dir;
+};
+
+TEST(SearchMatch, NameEndsWithTheTypeLetterCaseCountingAndNoDot) {
+    struct Row {
+        const char* type;
+        const char* name;
+        bool matches;
+    };
+    const Row rows[] = {
+        {"mp3", "song.mp3", true}, {"mp3", "SONG.MP3", false},     {"mp3", "xmp3", true},
+        {"mp3", "mp3", true},      {"mp3", "song.mp3.txt", false}, {"mid", "a.mid", true},
+        {"mid", "a.midi", false},  {"midi", "a.midi", true},       {"cda", "Track01.cda", true},
+        {"wma", "x.wma", true},    {"wmv", "x.wmv", true},         {"wav", "x.WAV", false},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(MatchesSearchType(r.name, r.type), r.matches) << r.type << " " << r.name;
+}
+
+TEST_F(SearchCore, TitleAndArtistFollowTheTrailerRules) {
+    struct Row {
+        const char* name;
+        QByteArray bytes;
+        QString title, artist;
+    };
+    const QByteArray audio(1000, '\x55');
+    const QByteArray spaces(30, ' ');
+    const std::vector<Row> rows = {
+        {"a tagged.mp3", audio + Trailer("Great Scott", "Doc"), "Great Scott", "Doc"},
+        {"b no trailer.mp3", audio, "Unknown", "Unknown"},
+        {"c short.mp3", QByteArray(127, 'T'), "Unknown", "Unknown"},
+        {"d exactly a trailer.mp3", Trailer("Only", "Tag"), "Only", "Tag"},
+        {"e lower case marker.mp3", audio + Trailer("x", "y", "tag"), "Unknown", "Unknown"},
+        {"f blank title.mp3", audio + Trailer(spaces, "Marty"), "Unknown", "Marty"},
+        {"g zero title.mp3", audio + Trailer(QByteArray(30, '\0'), "Marty"), "", "Marty"},
+        // Trailing spaces stay; text ends at the first zero byte.
+        {"h padded.mp3", audio + Trailer("Flux" + QByteArray(26, ' '), QByteArray("Em\0mett", 7)),
+         "Flux" + QString(26, ' '), "Em"},
+        {"i windows-1252.mp3", audio + Trailer("Caf\xe9 \x80", "\x93Q\x94"), QString::fromUtf8("Café €"),
+         QString::fromUtf8("“Q”")},
+        {"j empty.mp3", QByteArray(), "Unknown", "Unknown"},
+    };
+    for (const Row& r : rows)
+        file(r.name, r.bytes);
+    const SearchOutcome found = RunSearch(rootPath(), "mp3");
+    ASSERT_EQ(found.end, WalkEnd::Done);
+    ASSERT_EQ(found.FoundNames.size(), qsizetype(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_EQ(found.FoundNames[qsizetype(i)], rows[i].name);
+        EXPECT_EQ(found.SearchResults[i].Title, rows[i].title);
+        EXPECT_EQ(found.SearchResults[i].Artist, rows[i].artist);
+        EXPECT_EQ(found.SearchResults[i].FolderPath, rootPath() + '/');
+        EXPECT_EQ(found.SearchResults[i].Size, rows[i].bytes.size());
+    }
+}
+
+TEST_F(SearchCore, WalkGoesIntoSortedSubFoldersFirstAndRecordsThePathsOwnBytes) {
+    file("a.mp3");
+    file("zmp3");
+    file("SONG.MP3");
+    file("notes.txt");
+    file("caf\xe9.mp3");     // not UTF-8
+    file("line\nbreak.mp3"); // kept in the list, not in the record
+    file("X/b.mp3");
+    file("X/Y/c.mp3");
+    file("X/Y/skip.wav");
+    file(".hidden/d.mp3"); // hidden entries are searched
+    file("B/e.mp3");
+    file("B/.f.mp3");
+    file("empty/none.txt");
+    // A size past 4 GiB (sparse), with its trailer at the end.
+    {
+        const QByteArray big = root() + "/big.mp3";
+        const int fd = ::open(big.constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        const off_t size = off_t(5) << 30;
+        const QByteArray t = Trailer("Big", "One");
+        ASSERT_EQ(::pwrite(fd, t.constData(), 128, size - 128), 128);
+        ::close(fd);
+    }
+
+    const SearchOutcome found = RunSearch(rootPath(), "mp3");
+    ASSERT_EQ(found.end, WalkEnd::Done);
+    const QByteArray r = root();
+    const QByteArray expected = r + "/.hidden/d.mp3\r\n" + r + "/B/.f.mp3\r\n" + r + "/B/e.mp3\r\n" + r +
+                                "/X/Y/c.mp3\r\n" + r + "/X/b.mp3\r\n" + r + "/a.mp3\r\n" + r +
+                                "/big.mp3\r\n" + r + "/caf\xe9.mp3\r\n" + r + "/zmp3\r\n";
+    const QString program = dir.filePath("program");
+    ASSERT_TRUE(QDir().mkpath(program));
+    const QString written = WriteSearchRecord(found, program, QString());
+    ASSERT_EQ(written, program + "/Registry1.dat");
+    QFile record(written);
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    EXPECT_EQ(record.readAll(), expected);
+
+    // The list holds the name with the line break too, in its place.
+    ASSERT_EQ(found.FoundNames.size(), 10);
+    EXPECT_EQ(found.FoundNames[8], "line\nbreak.mp3");
+    EXPECT_EQ(files::NativePath(found.FoundNames[7]), "caf\xe9.mp3");
+    EXPECT_EQ(found.SearchResults[6].Size, std::int64_t(5) << 30);
+    EXPECT_EQ(found.SearchResults[6].Title, "Big");
+    EXPECT_EQ(found.SearchResults[4].FolderPath, rootPath() + "/X/");
+}
+
+TEST_F(SearchCore, FolderLinksAndTheirLoopsAreNotFollowedFileLinksAndFifosAre) {
+    file("music/a.mp3");
+    file("elsewhere/linked.mp3");
+    ASSERT_EQ(::symlink("..", (root() + "/music/up").constData()), 0);             // a loop
+    ASSERT_EQ(::symlink(".", (root() + "/music/self").constData()), 0);            // a loop
+    ASSERT_EQ(::symlink("../elsewhere", (root() + "/music/away").constData()), 0); // a folder link
+    ASSERT_EQ(::symlink("../elsewhere/linked.mp3", (root() + "/music/link.mp3").constData()), 0);
+    ASSERT_EQ(::symlink("nowhere.mp3", (root() + "/music/dangling.mp3").constData()), 0);
+    ASSERT_EQ(::mkfifo((root() + "/music/pipe.mp3").constData(), 0644), 0); // opening it would block
+    const SearchOutcome found = RunSearch(dir.filePath("music"), "mp3");
+    ASSERT_EQ(found.end, WalkEnd::Done);
+    EXPECT_EQ(found.FoundNames, QStringList({"a.mp3", "link.mp3"}));
+    EXPECT_EQ(found.SearchResults[1].Size, 200);
+}
+
+TEST_F(SearchCore, AVeryDeepTreeIsWalkedWhole) {
+    QByteArray deep;
+    for (int i = 0; i < 45; ++i)
+        deep += "d/";
+    file(deep + "deep.mp3");
+    file(deep.left(40) + "mid.mp3");
+    const SearchOutcome found = RunSearch(rootPath(), "mp3");
+    ASSERT_EQ(found.end, WalkEnd::Done);
+    EXPECT_EQ(found.FoundNames, QStringList({"deep.mp3", "mid.mp3"}));
+    EXPECT_EQ(found.SearchResults[0].FolderPath, rootPath() + '/' + QString::fromLatin1(deep));
+}
+
+TEST_F(SearchCore, AMissingRootIsNotFoundAndAFileIsNoFolder) {
+    file("plain.mp3");
+    int error = 0;
+    EXPECT_EQ(WalkFolders(dir.filePath("gone"), {}, {}, nullptr, &error), WalkEnd::RootNotFound);
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(RunSearch(dir.filePath("plain.mp3"), "mp3").end, WalkEnd::RootNotFound);
+    const std::atomic<bool> cancel{true};
+    EXPECT_EQ(RunSearch(rootPath(), "mp3", &cancel).end, WalkEnd::Cancelled);
+}
+
+// Folders the walk may not read, as a user without rights to them: the tests run as root in CI,
+// where permissions stop nothing, so the walk then runs in a child process as "nobody".
+TEST_F(SearchCore, FoldersAndFilesItMayNotReadAreLeftOutOrUnknown) {
+    file("open/a.mp3", QByteArray(300, 'x') + Trailer("Seen", "Here"));
+    file("locked/hidden.mp3");
+    file("listonly/b.mp3", QByteArray(300, 'x') + Trailer("Not", "Read"));
+    file("zz.mp3", QByteArray(400, 'x') + Trailer("Mine", "Only"));
+    ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0755), 0);
+    ASSERT_EQ(::chmod((root() + "/locked").constData(), 0), 0);
+    ASSERT_EQ(::chmod((root() + "/listonly").constData(), 0444), 0); // names, but no way in
+    ASSERT_EQ(::chmod((root() + "/zz.mp3").constData(), 0), 0);
+    for (const char* f : {"/open", "/open/a.mp3"})
+        ASSERT_EQ(::chmod((root() + f).constData(), 0755), 0);
+
+    auto walk = [this] {
+        const SearchOutcome found = RunSearch(rootPath(), "mp3");
+        QByteArray report = found.end == WalkEnd::Done ? "done" : "failed";
+        for (qsizetype i = 0; i < found.FoundNames.size(); ++i)
+            report += "|" + files::NativePath(found.FoundNames[i]) + "," +
+                      found.SearchResults[std::size_t(i)].Title.toUtf8() + "," +
+                      QByteArray::number(qlonglong(found.SearchResults[std::size_t(i)].Size));
+        return report;
+    };
+    QByteArray report;
+    if (::geteuid() != 0) {
+        report = walk();
+    } else {
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            QByteArray out = ::setgid(65534) == 0 && ::setuid(65534) == 0 ? walk() : QByteArray("no setuid");
+            [[maybe_unused]] const auto n = ::write(pipeFds[1], out.constData(), std::size_t(out.size()));
+            ::_exit(0);
+        }
+        ::close(pipeFds[1]);
+        char buffer[4096];
+        ssize_t got;
+        while ((got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+            report.append(buffer, qsizetype(got));
+        ::close(pipeFds[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (report == "no setuid")
+            GTEST_SKIP() << "cannot become the unprivileged user 65534 to test permissions";
+    }
+    // listonly/ lists its names but cannot be entered: its file shows, unread. zz.mp3 cannot be
+    // opened: Unknown, with its size.
+    EXPECT_EQ(report, "done|b.mp3,Unknown,0|a.mp3,Seen,428|zz.mp3,Unknown,528");
+    ::chmod((root() + "/locked").constData(), 0755);
+    ::chmod((root() + "/listonly").constData(), 0755);
+}
+
+TEST(SearchSize, MegabytesWithTwoDecimalsRoundedHalfToEven) {
+    struct Row {
+        std::int64_t bytes;
+        const char* text;
+    };
+    const Row rows[] = {
+        {0, "0.00 MB"},
+        {5'000'000, "4.77 MB"},
+        {1'048'576, "1.00 MB"},
+        {1'179'648, "1.12 MB"}, // 1.125: half to even
+        {1'190'134, "1.14 MB"}, // 1.135 just above the half
+        {10 * 1'048'576, "10.00 MB"},
+        {std::int64_t(3) << 30, "3072.00 MB"}, // past 2 GiB
+        {std::int64_t(1) << 62, "4398046511104.00 MB"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(SizeText(r.bytes, QLocale::c()), r.text) << r.bytes;
+    EXPECT_EQ(SizeText(5'000'000, QLocale(QLocale::German)), "4,77 MB"); // the locale's separator
+}
+
+TEST(SearchDrives, PseudoPackageAndNetworkFileSystemsAreNoDrives) {
+    for (const char* type :
+         {"ext4", "btrfs", "xfs", "vfat", "exfat", "ntfs3", "fuseblk", "iso9660", "udf", "overlay"})
+        EXPECT_TRUE(IsSearchableFileSystem(type)) << type;
+    for (const char* type : {"proc", "sysfs", "tmpfs", "devtmpfs", "cgroup2", "squashfs", "nfs", "nfs4",
+                             "cifs", "smb3", "fuse.sshfs", "autofs", ""})
+        EXPECT_FALSE(IsSearchableFileSystem(type)) << type;
+    // Whatever this machine mounts, the list holds folders that exist, each once.
+    const std::vector<Volume> volumes = SearchableVolumes();
+    for (std::size_t i = 0; i < volumes.size(); ++i) {
+        EXPECT_TRUE(QDir(volumes[i].rootPath).exists()) << volumes[i].rootPath.toStdString();
+        EXPECT_TRUE(VolumeAvailable(volumes[i]));
+        if (i > 0) {
+            EXPECT_LT(volumes[i - 1].rootPath, volumes[i].rootPath);
+        }
+    }
+}
+
+TEST_F(SearchCore, AVolumeWhoseFolderHasGoneIsNotAvailable) {
+    QDir().mkpath(dir.filePath("stick"));
+    const auto volume = VolumeAt(dir.filePath("stick"), "stick");
+    ASSERT_TRUE(volume);
+    EXPECT_TRUE(VolumeAvailable(*volume));
+    ASSERT_TRUE(QDir(dir.filePath("stick")).removeRecursively());
+    EXPECT_FALSE(VolumeAvailable(*volume));
+    EXPECT_FALSE(VolumeAt(dir.filePath("stick"), "stick"));
+}
+
+} // namespace
+} // namespace kelvane::search
