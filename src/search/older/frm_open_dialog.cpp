@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
+#include <QShowEvent>
 
 namespace kelvane::search {
 
@@ -55,10 +56,24 @@ frm_Open_Dialog::frm_Open_Dialog(OpenDialogServices services, QWidget* owner)
 
 void frm_Open_Dialog::Load() {
     lstFiles->update();
+    placeBottomRight();
+    placeWhenShown_ = isHidden();
+}
+
+void frm_Open_Dialog::placeBottomRight() {
     if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
         const QRect area = s->geometry();
         const QSize frame = frameGeometry().size();
         move(area.x() + area.width() - frame.width(), area.y() + area.height() - frame.height());
+    }
+}
+
+void frm_Open_Dialog::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The window's frame is known once it is shown: the corner is taken again with it.
+    if (placeWhenShown_) {
+        placeWhenShown_ = false;
+        placeBottomRight();
     }
 }
 

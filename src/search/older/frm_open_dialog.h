@@ -59,10 +59,14 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void placeBottomRight();
+
     OpenDialogServices services_;
     FileBrowser* lists_;
+    bool placeWhenShown_ = false;
 };
 
 } // namespace kelvane::search
