@@ -25,6 +25,13 @@ class ListBox;
 
 namespace kelvane::search {
 
+// What the file-browser panel and the open-file window are given.
+struct FileBrowserServices {
+    forms::ListBox* Playlist = nullptr;           // the jukebox's playlist
+    std::function<std::vector<Volume>()> volumes; // the drives; empty: the mounted volumes
+    QString startFolder;                          // where Dir1 starts; "": the working folder
+};
+
 // The file types the browser offers, in the type list's order.
 const QStringList& BrowserFileTypes();
 

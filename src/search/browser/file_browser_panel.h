@@ -12,22 +12,14 @@
 #include <QRect>
 #include <QWidget>
 
-#include <functional>
 #include <utility>
 #include <vector>
 
 namespace kelvane::forms {
 class LayoutScaler;
-class ListBox;
-} // namespace kelvane::forms
+}
 
 namespace kelvane::search {
-
-struct FileBrowserServices {
-    forms::ListBox* Playlist = nullptr;           // the jukebox's playlist
-    std::function<std::vector<Volume>()> volumes; // the drives; empty: the mounted volumes
-    QString startFolder;                          // where Dir1 starts; "": the working folder
-};
 
 class FileBrowserPanel : public QObject {
     Q_OBJECT

@@ -11,7 +11,7 @@
 
 namespace kelvane::search {
 
-frm_Open_Dialog::frm_Open_Dialog(OpenDialogServices services, QWidget* owner)
+frm_Open_Dialog::frm_Open_Dialog(FileBrowserServices services, QWidget* owner)
     : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       services_(std::move(services)) {

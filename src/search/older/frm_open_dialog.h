@@ -12,28 +12,15 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include <functional>
-#include <vector>
-
 class QCloseEvent;
 
-namespace kelvane::forms {
-class ListBox;
-}
-
 namespace kelvane::search {
-
-struct OpenDialogServices {
-    forms::ListBox* Playlist = nullptr;           // the jukebox's playlist
-    std::function<std::vector<Volume>()> volumes; // the drives; empty: the mounted volumes
-    QString startFolder;                          // where Dir1 starts; "": the working folder
-};
 
 class frm_Open_Dialog : public QWidget {
     Q_OBJECT
 public:
     // owner: the window it stands over (it has no taskbar button of its own).
-    explicit frm_Open_Dialog(OpenDialogServices services, QWidget* owner = nullptr);
+    explicit frm_Open_Dialog(FileBrowserServices services, QWidget* owner = nullptr);
 
     void Load();   // placed at the bottom-right corner of the screen
     void Unload(); // closed
@@ -64,7 +51,7 @@ protected:
 private:
     void placeBottomRight();
 
-    OpenDialogServices services_;
+    FileBrowserServices services_;
     FileBrowser* lists_;
     bool placeWhenShown_ = false;
 };

@@ -152,7 +152,7 @@ TEST_F(OlderWindowsTest, OpenFileWindowSitsBottomRightAndListsMp3WhateverItsType
         put(f);
     forms::ListBox playlist;
     playlist.AddItem(drive + "/c.mp3");
-    OpenDialogServices s;
+    FileBrowserServices s;
     s.Playlist = &playlist;
     s.volumes = [this] {
         return std::vector<Volume>{*VolumeAt(drive, drive)};
