@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace kelvane::search {
 
 namespace {
@@ -49,6 +51,11 @@ QString FolderPathForm(const QString& folder) {
 
 QString EntryPath(const QString& folder, const QString& name) {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+bool IsFolder(const QString& path) {
+    struct stat info {};
+    return ::stat(files::NativePath(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 QString WorkingFolder() {

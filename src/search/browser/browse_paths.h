@@ -21,6 +21,9 @@ QString FolderPathForm(const QString& folder);
 // The full path of a file in a folder: the folder, one "/" (none after the root) and the name.
 QString EntryPath(const QString& folder, const QString& name);
 
+// Whether path names a folder (following links), as the folder list and the mp3-folder list ask.
+bool IsFolder(const QString& path);
+
 // The process's working folder, "/" when it cannot be had.
 QString WorkingFolder();
 

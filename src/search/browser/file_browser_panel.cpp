@@ -72,6 +72,7 @@ FileBrowserPanel::FileBrowserPanel(FileBrowserServices services, QWidget* mainWi
     place(Dir1, "Dir1", QRect(12, 44, 240, 300), folders);
     Colour(Dir1, kLightYellow, Qt::black);
     place(File1, "File1", QRect(12, 44, 240, 300), folders);
+    Colour(File1, kLightYellow, Qt::black);
     QFont entries; // the lettering of the paths: a bold sans face of 13.5 points
     entries.setPixelSize(18);
     entries.setBold(true);

@@ -7,18 +7,11 @@
 #include <QApplication>
 #include <QStyle>
 
-#include <sys/stat.h>
-
 namespace kelvane::search {
 
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
-
-bool IsFolder(const QString& path) {
-    struct stat info {};
-    return ::stat(files::NativePath(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 } // namespace
 

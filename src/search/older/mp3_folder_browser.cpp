@@ -1,22 +1,10 @@
 #include "search/older/mp3_folder_browser.h"
 
-#include "platform/files/native_path.h"
 #include "platform/forms/layout_scaler.h"
 #include "platform/mediaplayer/media_player.h"
 #include "search/browser/browse_paths.h"
 
-#include <sys/stat.h>
-
 namespace kelvane::search {
-
-namespace {
-
-bool FolderExists(const QString& path) {
-    struct stat info {};
-    return ::stat(files::NativePath(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-} // namespace
 
 Mp3FolderBrowser::Mp3FolderBrowser(Mp3FolderBrowserServices services, QWidget* mainWindow,
                                    const Mp3FolderBrowserPlaces& places, QObject* parent)
@@ -58,7 +46,7 @@ void Mp3FolderBrowser::Command14_Click() {
     showJuke();
     const QString chosen =
         services_.pickFolder ? services_.pickFolder(QStringLiteral("Set Working Folder")) : QString();
-    if (!chosen.isEmpty() && FolderExists(chosen))
+    if (!chosen.isEmpty() && IsFolder(chosen))
         Text12 = chosen.endsWith(QLatin1Char('/')) ? chosen : chosen + QLatin1Char('/');
     // Until a folder has been chosen there is none to list.
     if (!Text12.isEmpty())
