@@ -1,7 +1,4 @@
 // The main window's start-up, CD and mixer probe, shut-down and exit buttons.
-//
-// Steps that belong to features still being built are marked "PENDING(<feature>)" where they go,
-// so that each lands in its place and order.
 #include "mainwindow/form1.h"
 
 #include "decks/deck_engine.h"
