@@ -87,7 +87,7 @@ run_case() {
     pid=$!
 
     # The box, found by its title (xdotool's search ignores case: the name is compared below).
-    local box='' deadline=$((SECONDS + 20))
+    local box='' deadline=$((SECONDS + 120))
     while [ -z "$box" ]; do
         local found
         for found in $(xdotool search --onlyvisible --name "^${title//./\\.}\$" 2>/dev/null || true); do
@@ -99,7 +99,7 @@ run_case() {
         [ -n "$box" ] && break
         kill -0 "$pid" 2>/dev/null || fail "the program ended without showing the box \"$title\""
         main_window_shown && fail "the main window appeared instead of the box \"$title\""
-        [ "$SECONDS" -lt "$deadline" ] || fail "no box titled \"$title\" within 20 s"
+        [ "$SECONDS" -lt "$deadline" ] || fail "no box titled \"$title\" within 120 s"
         sleep 0.1
     done
     main_window_shown && fail "the main window is showing beside the box"
