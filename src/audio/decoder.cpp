@@ -415,23 +415,38 @@ public:
         return false;
     }
 
-    std::int64_t exactLengthFrames() override {
+    bool measureLength(int packets) override {
         if (lengthKnown_) {
-            return lengthFrames_;
+            return true;
         }
-        std::int64_t frames = -1;
-        const AVStream* st = fmt()->streams[stream_];
-        if (isMpegAudio_) {
-            frames = scanPackets();
-        } else if (st->duration != AV_NOPTS_VALUE && st->duration > 0) {
-            frames = av_rescale_q(st->duration, st->time_base, kOutputTimeBase);
-        } else if (fmt()->duration != AV_NOPTS_VALUE && fmt()->duration > 0) {
-            frames = av_rescale_q(fmt()->duration, AV_TIME_BASE_Q, kOutputTimeBase);
-        } else {
-            frames = scanPackets();
+        if (!scan_) {
+            const AVStream* st = fmt() ? fmt()->streams[stream_] : nullptr;
+            if (!st) {
+                return knowLength(0);
+            }
+            if (!isMpegAudio_ && st->duration != AV_NOPTS_VALUE && st->duration > 0) {
+                return knowLength(av_rescale_q(st->duration, st->time_base, kOutputTimeBase));
+            }
+            if (!isMpegAudio_ && fmt()->duration != AV_NOPTS_VALUE && fmt()->duration > 0) {
+                return knowLength(av_rescale_q(fmt()->duration, AV_TIME_BASE_Q, kOutputTimeBase));
+            }
+            scan_ = std::make_unique<PacketScan>();
+            if (!startScan()) {
+                scan_ = nullptr;
+                return knowLength(0);
+            }
         }
-        lengthFrames_ = std::max<std::int64_t>(frames, 0);
-        lengthKnown_ = true;
+        if (!scanPackets(packets)) {
+            return false;
+        }
+        const std::int64_t frames = finishScan();
+        scan_ = nullptr;
+        return knowLength(frames);
+    }
+
+    std::int64_t exactLengthFrames() override {
+        while (!measureLength(kScanStepPackets)) {
+        }
         return lengthFrames_;
     }
 
@@ -458,6 +473,7 @@ public:
         if (failed_) {
             return;
         }
+        exactLengthFrames(); // the seek index
         const std::int64_t target = std::clamp<std::int64_t>(frame, 0, kMaxSeekFrame);
         const bool nearStart = index_.empty() ? target == 0 : locate(target) < kWarmupPackets;
         if (nearStart) {
@@ -503,6 +519,7 @@ private:
         std::uint32_t skipEnd = 0;
     };
     static constexpr std::size_t kWarmupPackets = 10; // mp3 frames borrow bits from the ones before
+    static constexpr int kScanStepPackets = 4096;
 
     AVFormatContext* fmt() const { return demuxer_.get(); }
 
@@ -582,56 +599,85 @@ private:
         demuxer_.close();
     }
 
-    // Reads every packet of the stream once: the exact length and the seek index. An mp3 frame's
+    bool knowLength(std::int64_t frames) {
+        lengthFrames_ = std::max<std::int64_t>(frames, 0);
+        lengthKnown_ = true;
+        return true;
+    }
+
+    // The pass over every packet of the stream that gives the exact length and the seek index, on a
+    // second demuxer of its own, so that it can go on in steps between decoding. An mp3 frame's
     // length comes from its own header, since the rate may change from one frame to the next.
-    std::int64_t scanPackets() {
-        Demuxer scan;
-        if (scan.open(files::NativePath(path_), audioStart_) < 0) {
-            return 0;
-        }
-        AVFormatContext* sc = scan.get();
-        if (avformat_find_stream_info(sc, nullptr) < 0 || stream_ >= static_cast<int>(sc->nb_streams)) {
-            return 0;
-        }
-        AVPacket* pkt = av_packet_alloc();
-        if (!pkt) {
-            return 0;
-        }
+    struct PacketScan {
+        ~PacketScan() { av_packet_free(&packet); }
+        Demuxer demuxer;
+        AVPacket* packet = nullptr;
         TimeLine total;
         std::int64_t skipStart = 0;
         std::int64_t skipEnd = 0;
         std::vector<IndexEntry> index;
-        const AVRational tb = sc->streams[stream_]->time_base;
-        const AVRational codecUnit{1, std::max(1, sc->streams[stream_]->codecpar->sample_rate)};
-        while (av_read_frame(sc, pkt) >= 0) {
+        AVRational timeBase{0, 1};
+        AVRational codecUnit{1, 1};
+    };
+
+    bool startScan() {
+        PacketScan& scan = *scan_;
+        if (scan.demuxer.open(files::NativePath(path_), audioStart_) < 0) {
+            return false;
+        }
+        AVFormatContext* sc = scan.demuxer.get();
+        if (avformat_find_stream_info(sc, nullptr) < 0 || stream_ >= static_cast<int>(sc->nb_streams)) {
+            return false;
+        }
+        scan.packet = av_packet_alloc();
+        scan.timeBase = sc->streams[stream_]->time_base;
+        scan.codecUnit = AVRational{1, std::max(1, sc->streams[stream_]->codecpar->sample_rate)};
+        return scan.packet != nullptr;
+    }
+
+    // Reads up to `packets` more packets; true once the stream has no more.
+    bool scanPackets(int packets) {
+        PacketScan& scan = *scan_;
+        AVPacket* pkt = scan.packet;
+        const AVRational tb = scan.timeBase;
+        for (int read = 0; read < packets; ++read) {
+            if (av_read_frame(scan.demuxer.get(), pkt) < 0) {
+                return true;
+            }
             if (pkt->stream_index == stream_) {
-                IndexEntry entry{pkt->pos, total.now()};
+                IndexEntry entry{pkt->pos, scan.total.now()};
                 readSkipSamples(pkt, entry.skipStart, entry.skipEnd);
                 // An mp3 packet that does not start with a frame header (junk between two joined
                 // files) is refused by the decoder and plays nothing.
                 const auto header =
                     isMpegAudio_ ? mpeg::parseHeader(std::span(pkt->data, pkt->size)) : std::nullopt;
-                const AVRational sampleUnit = header ? AVRational{1, header->sampleRate} : codecUnit;
+                const AVRational sampleUnit = header ? AVRational{1, header->sampleRate} : scan.codecUnit;
                 if (header) {
-                    total.advance(header->samples, sampleUnit);
+                    scan.total.advance(header->samples, sampleUnit);
                 } else if (!isMpegAudio_ && pkt->duration > 0 && tb.num > 0 && tb.den > 0) {
-                    total.advance(pkt->duration, tb);
+                    scan.total.advance(pkt->duration, tb);
                 }
-                skipStart += av_rescale_q(entry.skipStart, sampleUnit, kOutputTimeBase);
-                skipEnd += av_rescale_q(entry.skipEnd, sampleUnit, kOutputTimeBase);
-                index.push_back(entry);
+                scan.skipStart += av_rescale_q(entry.skipStart, sampleUnit, kOutputTimeBase);
+                scan.skipEnd += av_rescale_q(entry.skipEnd, sampleUnit, kOutputTimeBase);
+                scan.index.push_back(entry);
             }
             av_packet_unref(pkt);
         }
-        av_packet_free(&pkt);
-        for (auto& e : index) {
-            e.firstFrame = std::max<std::int64_t>(0, e.firstFrame - skipStart);
+        return false;
+    }
+
+    // The length the whole pass gives; an mp3's seek index is kept.
+    std::int64_t finishScan() {
+        PacketScan& scan = *scan_;
+        for (auto& e : scan.index) {
+            e.firstFrame = std::max<std::int64_t>(0, e.firstFrame - scan.skipStart);
         }
         if (isMpegAudio_) {
-            index_ = std::move(index);
+            index_ = std::move(scan.index);
         }
-        const std::int64_t frames = total.now();
-        return frames > skipStart + skipEnd ? frames - skipStart - skipEnd : 0;
+        const std::int64_t frames = scan.total.now();
+        const std::int64_t skipped = scan.skipStart + scan.skipEnd;
+        return frames > skipped ? frames - skipped : 0;
     }
 
     // The decoder's skips that FFmpeg attached to a packet (encoder delay, end padding).
@@ -788,6 +834,7 @@ private:
     int packetRate_ = 0;         // sample rate in the header of the mp3 packet decoded last
     std::int64_t discardTo_ = 0; // decoded audio before this output frame is dropped (after a seek)
     std::vector<IndexEntry> index_;
+    std::unique_ptr<PacketScan> scan_; // the length's pass while it is under way
     bool lengthKnown_ = false;
     std::int64_t lengthFrames_ = 0;
 };
@@ -832,6 +879,7 @@ public:
         return true;
     }
 
+    bool measureLength(int) override { return true; }
     std::int64_t exactLengthFrames() override { return lengthFrames_; }
 
     int read(float* out, int maxFrames) override {

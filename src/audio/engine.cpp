@@ -96,26 +96,33 @@ struct Engine::Impl {
 
     // The mixing code, on the audio thread (or the render thread). It may not lock, allocate, log,
     // touch files or wait: voices hand it ready frames through their rings, commands arrive as atomics.
+    // A period in which no voice sounds costs a clear and a look at each voice (which still takes in
+    // its markers): a master tap that holds only silence already is left as it is.
     void mixPeriod(float* out, int frames) {
         const realtime::MixingScope scope;
         std::fill(out, out + 2 * frames, 0.0f);
         const int count = voiceCount.load(std::memory_order_acquire);
         bool underrun = false;
+        bool sounded = false;
         for (int i = 0; i < count; ++i) {
-            if (!voiceSlots[i].load(std::memory_order_relaxed)->mix(out, frames)) {
+            if (!voiceSlots[i].load(std::memory_order_relaxed)->mix(out, frames, sounded)) {
                 underrun = true;
             }
         }
         if (underrun) {
             underruns.fetch_add(1, std::memory_order_relaxed);
         }
-        std::uint32_t pos = masterPos.load(std::memory_order_relaxed);
-        for (int i = 0; i < frames; ++i) {
-            masterTap[2 * pos].store(out[2 * i], std::memory_order_relaxed);
-            masterTap[2 * pos + 1].store(out[2 * i + 1], std::memory_order_relaxed);
-            pos = (pos + 1) % kSpectrumFrames;
+        const bool tapSilent = silentTapFrames >= kSpectrumFrames;
+        silentTapFrames = sounded ? 0 : std::min(silentTapFrames + frames, kSpectrumFrames);
+        if (sounded || !tapSilent) {
+            std::uint32_t pos = masterPos.load(std::memory_order_relaxed);
+            for (int i = 0; i < frames; ++i) {
+                masterTap[2 * pos].store(out[2 * i], std::memory_order_relaxed);
+                masterTap[2 * pos + 1].store(out[2 * i + 1], std::memory_order_relaxed);
+                pos = (pos + 1) % kSpectrumFrames;
+            }
+            masterPos.store(pos, std::memory_order_release);
         }
-        masterPos.store(pos, std::memory_order_release);
         if (listener) {
             listener(std::span<const float>(out, static_cast<std::size_t>(2 * frames)));
         }
@@ -302,6 +309,7 @@ struct Engine::Impl {
     std::atomic<std::uint64_t> deviceUnderruns{0};
     std::atomic<float> masterTap[2 * kSpectrumFrames] = {};
     std::atomic<std::uint32_t> masterPos{0};
+    int silentTapFrames = 0; // mixing thread only: silent frames mixed last, up to kSpectrumFrames
     std::function<void(std::span<const float>)> listener;
 
     // The device: started and its id belong to the UI thread while no supervisor runs, to the
@@ -421,9 +429,6 @@ void Engine::render(std::span<float> out) {
             impl_->voiceSlots[i].load()->waitReady(n);
         }
         impl_->mixPeriod(out.data() + 2 * done, n);
-        for (int i = 0; i < count; ++i) {
-            impl_->voiceSlots[i].load()->kickWorker();
-        }
         done += n;
     }
 }

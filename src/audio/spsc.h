@@ -56,6 +56,15 @@ public:
         const std::uint64_t r = read_.load(std::memory_order_relaxed);
         return data_[static_cast<std::size_t>((r + offset) % capacity_) * channels_ + c];
     }
+    // Up to `frames` frames from `offset` frames after the read index (offset + frames <=
+    // available()), as far as they lie in one piece of the storage: their first sample; `frames`
+    // becomes how many that is.
+    const Sample* readable(std::size_t offset, std::size_t& frames) const {
+        const std::uint64_t r = read_.load(std::memory_order_relaxed);
+        const std::size_t at = static_cast<std::size_t>((r + offset) % capacity_);
+        frames = std::min(frames, capacity_ - at);
+        return data_.get() + at * static_cast<std::size_t>(channels_);
+    }
     void consume(std::size_t frames) {
         read_.store(read_.load(std::memory_order_relaxed) + frames, std::memory_order_release);
     }

@@ -10,9 +10,6 @@
 namespace kelvane::audio {
 
 namespace {
-// The audio thread never wakes the worker, so a worker with a full ring looks again this often; the
-// ring holds far more than is played in that time.
-constexpr auto kWorkerPoll = std::chrono::milliseconds(10);
 constexpr auto kOfflineGiveUp = std::chrono::seconds(20); // a stuck decoder must not hang a render
 } // namespace
 
@@ -48,6 +45,38 @@ void VoiceCore::copyTap(std::span<float, kSpectrumFrames> out) const {
     }
 }
 
+// Consumer side (the audio thread, or render()). The fence pairs with the one in sleepForConsumer:
+// either the producer sees what was consumed before it sleeps, or the consumer sees it asleep.
+void VoiceCore::wakeProducerIfDue() {
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    const ProducerWait what = producerWaits_.load(std::memory_order_relaxed);
+    if (what != ProducerWait::Nothing && producerWaitOver(what) &&
+        producerWaits_.exchange(ProducerWait::Nothing) != ProducerWait::Nothing) {
+        producerWakeup_.give();
+    }
+}
+
+bool VoiceCore::producerWaitOver(ProducerWait what) const {
+    switch (what) {
+    case ProducerWait::Room:
+        return ring_.available() <= kRefillFrames;
+    case ProducerWait::MarkerRoom:
+        return !markers_.full();
+    case ProducerWait::Nothing:
+        break;
+    }
+    return true;
+}
+
+void VoiceCore::sleepForConsumer(ProducerWait what) {
+    producerWaits_.store(what, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (!producerWaitOver(what)) {
+        producerWakeup_.sleep();
+    }
+    producerWaits_.store(ProducerWait::Nothing, std::memory_order_relaxed);
+}
+
 VoiceImpl::VoiceImpl(QString name) : CoreVoice(VoiceState::Empty, true), name_(std::move(name)) {
     worker_ = std::thread([this] { workerLoop(); });
 }
@@ -57,7 +86,7 @@ VoiceImpl::~VoiceImpl() {
         std::lock_guard lock(mutex_);
         quit_ = true;
     }
-    wake_.notify_all();
+    producerWakeup_.give();
     worker_.join();
 }
 
@@ -75,12 +104,13 @@ bool VoiceImpl::open(const QString& path, QString* error) {
         path_ = path;
         hasDecoder_ = ok;
         duration_.store(0);
+        durationKnown_.store(false);
         requestedFrame_.store(0);
         requestedGen_.fetch_add(1, std::memory_order_release);
         commandSerial_.fetch_add(1);
     }
     state_.store(static_cast<int>(ok ? VoiceState::Paused : VoiceState::Ended));
-    wake_.notify_all();
+    producerWakeup_.give();
     return ok;
 }
 
@@ -92,12 +122,13 @@ void VoiceImpl::close() {
         path_.clear();
         hasDecoder_ = false;
         duration_.store(0);
+        durationKnown_.store(false);
         requestedFrame_.store(0);
         requestedGen_.fetch_add(1, std::memory_order_release);
         commandSerial_.fetch_add(1);
     }
     state_.store(static_cast<int>(VoiceState::Empty));
-    wake_.notify_all();
+    producerWakeup_.give();
 }
 
 QString VoiceImpl::path() const {
@@ -167,7 +198,7 @@ void VoiceImpl::requestSeekFrames(std::int64_t frame) {
         requestedGen_.fetch_add(1, std::memory_order_release);
         commandSerial_.fetch_add(1);
     }
-    wake_.notify_all();
+    producerWakeup_.give();
 }
 
 bool VoiceImpl::hasDecoder() const {
@@ -197,16 +228,34 @@ void VoiceImpl::workerLoop() {
     std::uint32_t seenSerial = 0;
     bool atEnd = true;
     bool fresh = false;
+    bool measuring = false;  // the decoder's length is still being learned
+    bool endLearned = false; // the decoder has shown where the file really ends
     std::int64_t sinceRestart = 0;
     std::int64_t nextFrame = 0; // position of the next frame written
-    // Where the decoder really ended wins over a header's claim (a cut file, a wrong header).
+    // Where the decoder really ended wins over a header's claim (a cut file, a wrong header) and over
+    // the length's pass.
     auto learnEnd = [&] {
-        if (sinceRestart > 0 && nextFrame != duration_.load()) {
-            std::lock_guard lock(mutex_);
-            if (!haveIncoming_) {
-                duration_.store(nextFrame);
+        if (sinceRestart > 0) {
+            endLearned = true;
+            if (nextFrame != duration_.load()) {
+                std::lock_guard lock(mutex_);
+                if (!haveIncoming_) {
+                    duration_.store(nextFrame);
+                }
             }
         }
+    };
+    auto settleLength = [&](std::int64_t length) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!haveIncoming_) {
+                if (!endLearned) {
+                    duration_.store(length);
+                }
+                durationKnown_.store(true, std::memory_order_release);
+            }
+        }
+        notifyReady();
     };
     std::vector<float> chunk(static_cast<std::size_t>(kChunkFrames) * 2);
 
@@ -216,19 +265,7 @@ void VoiceImpl::workerLoop() {
         std::uint32_t gen = 0;
         std::int64_t frame = 0;
         {
-            std::unique_lock lock(mutex_);
-            // Markers wait when the audio side has not taken the earlier ones yet.
-            const bool room = !markers_.full();
-            const bool busy =
-                room && decoder && !atEnd && ring_.room() >= static_cast<std::size_t>(kChunkFrames);
-            const bool flushWaiting = requestedGen_.load() != myGen;
-            if (!quit_ && !haveIncoming_ && !(flushWaiting && room) && !busy) {
-                if ((decoder && !atEnd) || flushWaiting) {
-                    wake_.wait_for(lock, kWorkerPoll); // waiting for the audio thread to play some
-                } else {
-                    wake_.wait(lock); // nothing to decode until the UI sends a command
-                }
-            }
+            std::lock_guard lock(mutex_);
             if (quit_) {
                 break;
             }
@@ -244,17 +281,16 @@ void VoiceImpl::workerLoop() {
         if (swap) {
             decoder = std::move(next); // the old decoder closes here, off the UI thread
             fresh = true;
-            if (decoder) {
-                const std::int64_t length = decoder->exactLengthFrames();
-                std::lock_guard lock(mutex_);
-                if (!haveIncoming_) {
-                    duration_.store(length);
-                }
+            endLearned = false;
+            measuring = decoder != nullptr;
+            if (!decoder) {
+                settleLength(0);
             }
         }
         if (gen != myGen) {
             if (markers_.full()) {
-                continue; // the audio side has not caught up with earlier seeks yet
+                sleepForConsumer(ProducerWait::MarkerRoom); // earlier seeks not taken in yet
+                continue;
             }
             if (decoder && !(fresh && frame == 0)) {
                 decoder->seek(frame);
@@ -272,10 +308,12 @@ void VoiceImpl::workerLoop() {
             }
             notifyReady();
         }
-        if (!decoder || atEnd) {
-            continue;
-        }
-        while (!commandPending(seenSerial) && ring_.room() >= static_cast<std::size_t>(kChunkFrames)) {
+        // The ring is filled to the top, a chunk at a time.
+        bool wrote = false;
+        bool markersBlocked = false;
+        while (decoder && !atEnd && !commandPending(seenSerial) &&
+               ring_.room() >= static_cast<std::size_t>(kChunkFrames)) {
+            wrote = true;
             const int n = decoder->read(chunk.data(), kChunkFrames);
             if (n > 0) {
                 ring_.write(chunk.data(), static_cast<std::size_t>(n));
@@ -284,7 +322,8 @@ void VoiceImpl::workerLoop() {
                 continue;
             }
             if (markers_.full()) {
-                break; // retried on the next round
+                markersBlocked = true; // retried once the audio side has taken some
+                break;
             }
             learnEnd();
             // A looping voice starts again unless nothing at all plays (an empty stream would spin);
@@ -299,9 +338,34 @@ void VoiceImpl::workerLoop() {
             markers_.push({ring_.writeIndex(), 0, myGen, MarkerKind::End});
             endGen_.store(myGen, std::memory_order_release);
             atEnd = true;
-            break;
         }
-        notifyReady();
+        if (wrote) {
+            notifyReady();
+        }
+        if (commandPending(seenSerial)) {
+            continue;
+        }
+        // The exact length comes after the first sound, a step at a time, the ring topped up between.
+        if (measuring) {
+            if (decoder->measureLength(kLengthStepPackets)) {
+                measuring = false;
+                settleLength(decoder->exactLengthFrames());
+            }
+            continue;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            if (quit_ || commandPending(seenSerial)) {
+                continue;
+            }
+        }
+        if (markersBlocked) {
+            sleepForConsumer(ProducerWait::MarkerRoom);
+        } else if (decoder && !atEnd) {
+            sleepForConsumer(ProducerWait::Room); // until the ring is down to half
+        } else {
+            producerWakeup_.sleep(); // nothing to decode until the UI sends a command
+        }
     }
 }
 
@@ -311,25 +375,21 @@ void VoiceImpl::waitReady(int frames) {
     }
     // This is the consumer's thread (render() mixes here too), so it may take in the worker's
     // markers itself: a flush frees the ring of stale frames, and the worker can go on.
-    applyMarkers();
-    wake_.notify_all();
-    std::unique_lock lock(readyMutex_);
-    ready_.wait_for(lock, kOfflineGiveUp, [&] {
+    auto ready = [&] {
         applyMarkers();
+        wakeProducerIfDue();
         const std::uint32_t req = requestedGen_.load(std::memory_order_acquire);
-        if (curGen_ != req) {
-            wake_.notify_all();
+        if (curGen_ != req || !durationKnown_.load(std::memory_order_acquire)) {
             return false;
         }
         return endGen_.load(std::memory_order_acquire) == req ||
                ring_.available() >= static_cast<std::size_t>(frames);
-    });
-}
-
-void VoiceImpl::kickWorker() {
-    if (ring_.available() < kRingFrames / 2) {
-        wake_.notify_all();
+    };
+    if (ready()) {
+        return;
     }
+    std::unique_lock lock(readyMutex_);
+    ready_.wait_for(lock, kOfflineGiveUp, ready);
 }
 
 // Runs on the audio thread. It may not lock, allocate, log, touch files or wait: it reads the ring
@@ -363,7 +423,7 @@ void VoiceCore::applyMarkers() {
     }
 }
 
-bool VoiceCore::mix(float* out, int frames) {
+bool VoiceCore::mix(float* out, int frames, bool& sounded) {
     applyMarkers();
     const std::uint32_t drop = dropRequested_.load(std::memory_order_acquire);
     if (drop != dropApplied_.load(std::memory_order_relaxed)) {
@@ -373,6 +433,7 @@ bool VoiceCore::mix(float* out, int frames) {
         dropApplied_.store(drop, std::memory_order_release);
     }
     if (state_.load(std::memory_order_relaxed) != static_cast<int>(VoiceState::Playing)) {
+        wakeProducerIfDue(); // a seek while paused frees the ring of what it held
         return true;
     }
     const float gain = volume_.load(std::memory_order_relaxed);
@@ -408,21 +469,29 @@ bool VoiceCore::mix(float* out, int frames) {
             fed = !countsUnderruns_ || !(req == curGen_ && flushGen_.load(std::memory_order_acquire) == req);
             break;
         }
-        float* o = out + 2 * done;
-        for (std::size_t i = 0; i < n; ++i) {
-            const float l = ring_.at(i, 0);
-            const float r = ring_.at(i, 1);
-            tap_[tapPos % kSpectrumFrames].store(0.5f * (l + r), std::memory_order_relaxed);
-            ++tapPos;
-            o[2 * i] += l * gainL;
-            o[2 * i + 1] += r * gainR;
+        // At most two straight runs: up to the end of the ring's storage, then from its start.
+        for (std::size_t from = 0; from < n;) {
+            std::size_t run = n - from;
+            const float* in = ring_.readable(from, run);
+            float* o = out + 2 * (static_cast<std::size_t>(done) + from);
+            for (std::size_t i = 0; i < run; ++i) {
+                const float l = in[2 * i];
+                const float r = in[2 * i + 1];
+                tap_[(tapPos + i) % kSpectrumFrames].store(0.5f * (l + r), std::memory_order_relaxed);
+                o[2 * i] += l * gainL;
+                o[2 * i + 1] += r * gainR;
+            }
+            tapPos += static_cast<std::uint32_t>(run);
+            from += run;
         }
+        sounded = true;
         ring_.consume(n);
         pos_ += static_cast<std::int64_t>(n);
         done += static_cast<int>(n);
     }
     tapPos_.store(tapPos % kSpectrumFrames, std::memory_order_release);
     positionFrames_.store(pos_);
+    wakeProducerIfDue();
     return fed;
 }
 

@@ -4,6 +4,10 @@
 // the UI thread talks to through a mutex-guarded command slot (the audio thread never touches it).
 // A stream voice's producer is a thread of its caller's (the CD's reader) pushing raw samples.
 //
+// Wake-ups: a file voice's worker fills its ring to the top and then sleeps until the ring has
+// fallen to half (the consumer, the audio thread or render(), wakes it through a lock-free Wakeup)
+// or the UI sends a command; it never polls.
+//
 // Seeking and clearing: the UI (or the stream's producer) bumps a generation; the producer pushes a
 // Flush marker naming the ring index where the new data starts; the audio thread skips to it.
 // Markers also carry where a loop restarts and where the stream ends.
@@ -12,6 +16,7 @@
 #include "audio/decoder.h"
 #include "audio/engine.h"
 #include "audio/spsc.h"
+#include "audio/wakeup.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -28,15 +33,15 @@ public:
     VoiceCore(const VoiceCore&) = delete;
     VoiceCore& operator=(const VoiceCore&) = delete;
 
-    // Audio thread: adds `frames` frames of this voice into out. Returns false when a playing voice
-    // had fewer frames ready than asked (an underrun). Never locks, allocates, logs or blocks.
-    bool mix(float* out, int frames);
+    // Audio thread: adds `frames` frames of this voice into out, and sets `sounded` when it added
+    // any. Returns false when a playing voice had fewer frames ready than asked (an underrun).
+    // Never locks, allocates, logs or blocks.
+    bool mix(float* out, int frames, bool& sounded);
 
     // Render thread of an engine without a device (never the device callback): waits until the
-    // producer has `frames` frames ready for the current position, or has reached the end.
+    // producer has `frames` frames ready for the current position, or has reached the end, and the
+    // length is known.
     virtual void waitReady(int frames) = 0;
-    // Render thread: wakes the producer when the ring has room, so offline rendering never polls.
-    virtual void kickWorker() = 0;
 
 protected:
     enum class MarkerKind : std::uint8_t { Flush, Restart, End };
@@ -58,6 +63,16 @@ protected:
     std::int64_t heardPositionFrames() const;
     void copyTap(std::span<float, kSpectrumFrames> out) const;
 
+    // What a producer that sleeps waits for from the consumer.
+    enum class ProducerWait : std::uint32_t { Nothing, Room, MarkerRoom };
+    static constexpr std::size_t kRefillFrames = kRingFrames / 2; // woken when no more than this is left
+    // Consumer: wakes the producer when what it sleeps for has come.
+    void wakeProducerIfDue();
+    // Producer: sleeps until the consumer has made what it waits for, or another wake-up comes.
+    void sleepForConsumer(ProducerWait what);
+    bool producerWaitOver(ProducerWait what) const;
+    Wakeup producerWakeup_;
+
     // UI -> audio and producer.
     std::atomic<std::uint32_t> requestedGen_{0};
     std::atomic<std::int64_t> requestedFrame_{0};
@@ -68,6 +83,7 @@ protected:
     // of in time); the audio thread does it by moving its own read index.
     std::atomic<std::uint64_t> dropTo_{0};
     std::atomic<std::uint32_t> dropRequested_{0};
+    std::atomic<ProducerWait> producerWaits_{ProducerWait::Nothing};
 
     // Producer -> audio.
     FrameRing<float> ring_{kRingFrames, 2};
@@ -132,10 +148,10 @@ public:
     std::int64_t durationFrames() const override;
 
     void waitReady(int frames) override;
-    void kickWorker() override;
 
 private:
     static constexpr int kChunkFrames = 1024;
+    static constexpr int kLengthStepPackets = 256; // one step of the length's pass between fills
 
     void requestSeekFrames(std::int64_t frame);
     bool hasDecoder() const;
@@ -145,9 +161,8 @@ private:
 
     const QString name_;
 
-    // UI <-> worker, under mutex_.
+    // UI <-> worker, under mutex_; the UI gives the worker's wake-up after each command.
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
     std::unique_ptr<Decoder> incoming_;
     bool haveIncoming_ = false;
     bool quit_ = false;
@@ -156,7 +171,8 @@ private:
     std::atomic<std::uint32_t> commandSerial_{0};
 
     std::atomic<bool> loop_{false};
-    std::atomic<std::int64_t> duration_{0}; // worker -> UI
+    std::atomic<std::int64_t> duration_{0};  // worker -> UI
+    std::atomic<bool> durationKnown_{false}; // worker -> render(): duration_ is final for this file
 
     // Offline rendering: the worker signals each batch it wrote.
     std::mutex readyMutex_;
@@ -181,7 +197,6 @@ public:
     void stop() override;
 
     void waitReady(int) override {}
-    void kickWorker() override {}
 
 private:
     bool pushPendingFlush();

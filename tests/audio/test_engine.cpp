@@ -1,14 +1,19 @@
 // The engine through offline rendering: mixing levels and panning, seeking, looping, the end of a
 // stream, exact lengths (VBR mp3 without a header included), MIDI, taps and broken files.
+#include "audio/decoder.h"
 #include "audio/engine.h"
+#include "audio/wakeup.h"
 #include "audio_test_helpers.h"
 #include "support/audio_fixtures.h"
 
 #include <QFile>
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/resource.h>
 #include <thread>
 
 extern "C" {
@@ -350,6 +355,175 @@ TEST_F(EngineTest, TapsHoldTheLastFramesMixed) {
         EXPECT_NEAR(tap[i], sine(frame, 0), 1e-3) << i;                           // before the volume
         EXPECT_FLOAT_EQ(master[2 * i], out[2 * static_cast<std::size_t>(frame)]); // what was mixed
     }
+}
+
+TEST_F(EngineTest, MasterTapFallsSilentAndSoundsAgain) {
+    ASSERT_TRUE(fx::writeSineWav(file("s.wav"), {.seconds = 0.1, .frequency = 441, .amplitude = 0.5}));
+    Voice* v = engine.createVoice("v");
+    ASSERT_TRUE(v->open(file("s.wav")));
+    v->play();
+    std::array<float, 2 * kSpectrumFrames> master{};
+    auto loudest = [&] {
+        engine.masterTap(master);
+        float peak = 0;
+        for (float x : master) {
+            peak = std::max(peak, std::abs(x));
+        }
+        return peak;
+    };
+    renderFrames(engine, 4000);
+    EXPECT_GT(loudest(), 0.4f);
+    // Past the end: long enough that the tap holds nothing but silence, then a while longer.
+    renderFrames(engine, 4410 + 2 * kSpectrumFrames + 100);
+    EXPECT_EQ(v->state(), VoiceState::Ended);
+    EXPECT_EQ(loudest(), 0.0f);
+    renderFrames(engine, 3 * kPeriodFrames);
+    EXPECT_EQ(loudest(), 0.0f);
+    v->play();
+    const auto again = renderFrames(engine, kPeriodFrames);
+    engine.masterTap(master);
+    EXPECT_FLOAT_EQ(master[2 * (kSpectrumFrames - 1)], again[2 * (kPeriodFrames - 1)]);
+    EXPECT_GT(loudest(), 0.4f);
+}
+
+// A worker fills its ring to the top and sleeps until half of it has been played: over a long render
+// the process blocks about twice per refill (the worker, and the render waiting for it), not once a
+// period per voice. Voluntary context switches only: a busy machine's preemptions are not counted.
+TEST_F(EngineTest, WorkersWakeOnlyToRefillTheirRing) {
+    const fx::Tone tone{.seconds = 2.0, .frequency = 440, .amplitude = 0.3, .noiseFrom = 0.5};
+    ASSERT_TRUE(fx::encodeMp3(file("a.mp3"), tone, fx::Mp3Mode::VbrWithoutXing));
+    ASSERT_TRUE(fx::writeSineWav(file("b.wav"), {.seconds = 3.0, .frequency = 660}));
+    for (const QString name : {"a.mp3", "b.wav"}) {
+        Voice* v = engine.createVoice(name);
+        ASSERT_TRUE(v->open(file(name)));
+        v->setLoop(true);
+        v->play();
+    }
+    renderFrames(engine, kPeriodFrames); // the rings filled and the lengths known
+    auto voluntarySwitches = [] {
+        rusage use{};
+        getrusage(RUSAGE_SELF, &use);
+        return use.ru_nvcsw;
+    };
+    constexpr long long kSeconds = 20;
+    const long before = voluntarySwitches();
+    std::vector<float> period(2 * kPeriodFrames);
+    for (long long done = 0; done < kSeconds * kSampleRate; done += kPeriodFrames) {
+        engine.render(period);
+    }
+    const long switches = voluntarySwitches() - before;
+    const long long periods = kSeconds * kSampleRate / kPeriodFrames;
+    const long long refills = 2 * kSeconds * kSampleRate / 8192; // two voices, half a ring each
+    EXPECT_LE(switches, 4 * refills + 40) << "over " << periods << " periods";
+    EXPECT_EQ(engine.underruns(), 0u);
+}
+
+// However the threads are scheduled, a render gives the same samples: two engines rendering the same
+// voices in different block sizes agree sample for sample, seeks and loops included.
+TEST_F(EngineTest, RendersAreRepeatableSampleForSample) {
+    ASSERT_TRUE(fx::encodeMp3(file("v.mp3"), {.seconds = 3.0, .frequency = 300, .noiseFrom = 1.0},
+                              fx::Mp3Mode::VbrWithoutXing));
+    ASSERT_TRUE(fx::encodeMp3(file("c.mp3"), {.seconds = 1.0, .frequency = 500}, fx::Mp3Mode::Cbr128));
+    auto renderWith = [&](std::size_t block) {
+        Engine e(offline());
+        Voice* a = e.createVoice("a");
+        Voice* b = e.createVoice("b");
+        EXPECT_TRUE(a->open(file("v.mp3")));
+        EXPECT_TRUE(b->open(file("c.mp3")));
+        b->setLoop(true);
+        b->setPan(-0.5f);
+        a->play();
+        b->play();
+        std::vector<float> out;
+        std::vector<float> chunk(2 * block);
+        while (out.size() < 2u * 5 * kSampleRate) {
+            if (out.size() == 2u * 40960) { // the same frame in both block sizes
+                a->seek(1.25);
+            }
+            e.render(chunk);
+            out.insert(out.end(), chunk.begin(), chunk.end());
+        }
+        out.resize(2u * 5 * kSampleRate);
+        return out;
+    };
+    const auto first = renderWith(256);
+    EXPECT_EQ(renderWith(4096), first);
+    EXPECT_EQ(renderWith(256), first);
+}
+
+// The exact length is learned in steps between reads: the samples read meanwhile and the length are
+// those of a decoder that measured everything first, and a seek in the middle of the pass is exact.
+TEST_F(EngineTest, LengthLearnedInStepsChangesNothingDecoded) {
+    const fx::Tone tone{.seconds = 4.0, .frequency = 440, .amplitude = 0.3, .noiseFrom = 1.0};
+    ASSERT_TRUE(fx::encodeMp3(file("vbr.mp3"), tone, fx::Mp3Mode::VbrWithoutXing));
+    ASSERT_TRUE(fx::encodeMp3(file("part.mp3"), {.seconds = 1.0, .sampleRate = 22050}, fx::Mp3Mode::Cbr128));
+    ASSERT_TRUE(fx::concatenate({file("vbr.mp3"), file("part.mp3")}, file("joined.mp3")));
+    ASSERT_TRUE(fx::writeSineWav(file("s.wav"), {.seconds = 1.5}));
+    for (const QString name : {"vbr.mp3", "joined.mp3", "s.wav"}) {
+        const QString path = file(name);
+        auto reference = makeDecoder(path);
+        auto stepped = makeDecoder(path);
+        QString error;
+        ASSERT_TRUE(reference->open(path, &error)) << error.toStdString();
+        ASSERT_TRUE(stepped->open(path, &error)) << error.toStdString();
+        const std::int64_t length = reference->exactLengthFrames();
+        std::vector<float> want(2 * 1024), got(2 * 1024);
+        int steps = 0;
+        bool known = false;
+        for (int chunk = 0; chunk < 40; ++chunk) {
+            const int n = reference->read(want.data(), 1024);
+            ASSERT_EQ(stepped->read(got.data(), 1024), n) << name.toStdString() << " chunk " << chunk;
+            ASSERT_TRUE(std::equal(want.begin(), want.begin() + 2 * n, got.begin())) << name.toStdString();
+            if (!known) {
+                known = stepped->measureLength(1);
+                ++steps;
+            }
+        }
+        EXPECT_EQ(stepped->exactLengthFrames(), length) << name.toStdString();
+        EXPECT_GT(length, 0) << name.toStdString();
+        if (name.endsWith(QLatin1String(".mp3"))) {
+            EXPECT_FALSE(known) << name.toStdString() << ": the pass should take more than 40 steps";
+        }
+
+        // Half-way through its pass, a decoder seeks exactly where one that measured first does.
+        auto fresh = makeDecoder(path);
+        ASSERT_TRUE(fresh->open(path, &error));
+        fresh->measureLength(8);
+        const std::int64_t target = length * 3 / 5;
+        fresh->seek(target);
+        reference->seek(target);
+        ASSERT_EQ(fresh->read(got.data(), 1024), reference->read(want.data(), 1024)) << name.toStdString();
+        EXPECT_EQ(want, got) << name.toStdString();
+        EXPECT_EQ(fresh->exactLengthFrames(), length) << name.toStdString();
+    }
+}
+
+TEST(Wakeup, NoWakeUpIsLostBetweenTwoThreads) {
+    // Ping-pong: each side waits for the other's turn; a lost wake-up would hang (the test's timeout).
+    Wakeup toWorker, toMain;
+    std::atomic<int> turn{0};
+    constexpr int kRounds = 20000;
+    std::thread worker([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            while (turn.load() != 2 * i + 1) {
+                toWorker.sleep();
+            }
+            turn.store(2 * i + 2);
+            toMain.give();
+        }
+    });
+    for (int i = 0; i < kRounds; ++i) {
+        turn.store(2 * i + 1);
+        toWorker.give();
+        while (turn.load() != 2 * i + 2) {
+            toMain.sleep();
+        }
+    }
+    worker.join();
+    EXPECT_EQ(turn.load(), 2 * kRounds);
+    // One given before the sleep is kept for it.
+    toMain.give();
+    toMain.sleep();
 }
 
 TEST_F(EngineTest, VoiceSlotsRunOut) {
