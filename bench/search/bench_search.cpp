@@ -3,7 +3,8 @@
 //               mp3 (half with an ID3v1 trailer), and two mp3 songs for the audio run
 //   walk DIR    the search of the tree (walk, trailers, "Registry1.dat"), warm, against
 //               `find DIR -xdev -type f -name '*mp3'` and against that find piped to a python3 loop
-//               that reads each file's trailer the same way; the peers' start-up is taken out
+//               that reads each file's trailer the same way, in paired rounds (best and median);
+//               the peers' start-up is taken out; the search once more with plain system calls
 //   fill DIR    the result list filled with the search's 20,000 rows and painted once
 //   audio DIR   the audio thread's cost per period (its own CPU time) while three voices play on a
 //               paced output device, idle and while the tree is searched, in turns; the underruns
@@ -23,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <thread>
@@ -139,6 +141,21 @@ for line in sys.stdin.buffer:
     found += 1
 )";
 
+// The smallest and the median of a set of runs.
+struct Spread {
+    double min = 0, median = 0;
+};
+
+Spread SpreadOf(std::vector<double> runs) {
+    std::sort(runs.begin(), runs.end());
+    return {runs.front(), runs[runs.size() / 2]};
+}
+
+QByteArray LoadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("unknown");
+}
+
 int Walk(const QDir& dir) {
     const QString tree = Tree(dir);
     const QString empty = dir.filePath("empty");
@@ -166,33 +183,59 @@ int Walk(const QDir& dir) {
             });
         return files == std::size_t(kArtists * kAlbums * kMp3PerAlbum) ? Seconds(start) : 1e9;
     };
+    // The same search with the trailers read by four system calls each, as where io_uring cannot
+    // be had.
+    const auto plainCalls = [&] {
+        ::setenv("KELVANE_NO_IO_URING", "1", 1);
+        double s = 0;
+        SearchOnce(dir, &s);
+        ::unsetenv("KELVANE_NO_IO_URING");
+        return s;
+    };
+    const QByteArray loadBefore = LoadAverage();
     double ours = 0;
     const search::SearchOutcome outcome = SearchOnce(dir, &ours); // the cache warmed
     RunShell(piped(tree));
-    // In turns, so that the machine's load falls on each alike; the best of each.
-    double best[6] = {1e9, 1e9, 1e9, 1e9, 1e9, 1e9};
-    for (int round = 0; round < 5; ++round) {
+    // Paired rounds: every contender runs once per round, so that the machine's changing load falls
+    // on each alike; each peer's start-up is measured in the same round and taken out of its run.
+    constexpr int kRounds = 7;
+    std::vector<double> search, plain, walk, findAlone, pipedRun, startFind, startPiped, againstFind, speedUp;
+    for (int round = 0; round < kRounds; ++round) {
         double s = 0;
         SearchOnce(dir, &s);
-        best[0] = std::min(best[0], s);
-        best[1] = std::min(best[1], walkOnly());
-        best[2] = std::min(best[2], RunShell(find(empty)));
-        best[3] = std::min(best[3], RunShell(find(tree)));
-        if (round < 3) {
-            best[4] = std::min(best[4], RunShell(piped(empty)));
-            best[5] = std::min(best[5], RunShell(piped(tree)));
-        }
+        search.push_back(s);
+        startFind.push_back(RunShell(find(empty)));
+        findAlone.push_back(RunShell(find(tree)) - startFind.back());
+        plain.push_back(plainCalls());
+        startPiped.push_back(RunShell(piped(empty)));
+        pipedRun.push_back(RunShell(piped(tree)) - startPiped.back());
+        walk.push_back(walkOnly());
+        againstFind.push_back(search.back() / findAlone.back());
+        speedUp.push_back(pipedRun.back() / search.back());
     }
-    ours = best[0];
-    const double findAlone = best[3] - best[2], pipedRun = best[5] - best[4];
-    std::printf("found %lld mp3 files\n", static_cast<long long>(outcome.FoundNames.size()));
-    std::printf("search (walk, trailers, Registry1.dat): %.1f ms; the walk alone %.1f ms\n", ours * 1e3,
-                best[1] * 1e3);
-    std::printf("find alone: %.1f ms (start-up %.1f ms taken out)\n", findAlone * 1e3, best[2] * 1e3);
-    std::printf("find | python3 trailer reads: %.1f ms (start-up %.1f ms taken out)\n", pipedRun * 1e3,
-                best[4] * 1e3);
-    std::printf("search against find alone (target <= 2.00): %.2f\n", ours / findAlone);
-    std::printf("search speed-up over find | python3 (target >= 3.00): %.2f\n", pipedRun / ours);
+    const auto show = [](const char* what, const std::vector<double>& runs, const char* more = "") {
+        const Spread t = SpreadOf(runs);
+        std::printf("%s: %.1f ms best, %.1f ms median%s\n", what, t.min * 1e3, t.median * 1e3, more);
+    };
+    std::printf("found %lld mp3 files; %d paired rounds; load average %s before, %s after\n",
+                static_cast<long long>(outcome.FoundNames.size()), kRounds, loadBefore.constData(),
+                LoadAverage().constData());
+    show("search (walk, trailers, Registry1.dat)", search);
+    show("the same, four system calls per trailer (KELVANE_NO_IO_URING=1)", plain);
+    show("the walk alone", walk);
+    show("find alone", findAlone,
+         qPrintable(QStringLiteral(" (start-up, %1 ms median, taken out of each run)")
+                        .arg(SpreadOf(startFind).median * 1e3, 0, 'f', 1)));
+    show("find | python3 trailer reads", pipedRun,
+         qPrintable(QStringLiteral(" (start-up, %1 ms median, taken out of each run)")
+                        .arg(SpreadOf(startPiped).median * 1e3, 0, 'f', 1)));
+    const Spread ratio = SpreadOf(againstFind), faster = SpreadOf(speedUp);
+    std::printf("search against find alone, best runs / median of the rounds (target <= 2.00): %.2f / %.2f\n",
+                SpreadOf(search).min / SpreadOf(findAlone).min, ratio.median);
+    std::printf(
+        "search speed-up over find | python3, best runs / median of the rounds (target >= 3.00): %.2f / "
+        "%.2f\n",
+        SpreadOf(pipedRun).min / SpreadOf(search).min, faster.median);
     return outcome.FoundNames.size() == kArtists * kAlbums * kMp3PerAlbum ? 0 : 1;
 }
 
@@ -256,11 +299,6 @@ struct PeriodCost {
     }
 };
 
-double Median(std::vector<double> v) {
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
 int Audio(const QDir& dir) {
     audio::Engine engine(audio::Engine::Options{.openDevice = true});
     PeriodCost cost;
@@ -311,14 +349,14 @@ int Audio(const QDir& dir) {
                 cost.count[1].load(), kRounds);
     std::printf(
         "audio thread per period (the rounds' median of their means): %.1f us idle, %.1f us searching\n",
-        Median(idle), Median(during));
+        SpreadOf(idle).median, SpreadOf(during).median);
     std::printf("underruns: %llu idle, %llu during the searches (the device late for %llu of these)\n",
                 static_cast<unsigned long long>(underrunsIdle),
                 static_cast<unsigned long long>(underrunsDuring),
                 static_cast<unsigned long long>(deviceDuring));
     std::printf(
         "period cost change during the search (target within 10%%), underruns (target 0): %+.1f%%, %llu\n",
-        Median(change), static_cast<unsigned long long>(underrunsDuring));
+        SpreadOf(change).median, static_cast<unsigned long long>(underrunsDuring));
     return 0;
 }
 

@@ -2,9 +2,11 @@
 
 #include "platform/files/native_path.h"
 #include "platform/files/program_file.h"
+#include "platform/files/trailer_batch.h"
 #include "platform/files/windows1252.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <fcntl.h>
 #include <iterator>
@@ -47,12 +49,18 @@ struct FolderResults {
     QStringList names;
 };
 
-FolderResults ReadFolder(const QByteArray& folder, int dirfd, const std::vector<QByteArray>& names) {
+FolderResults ReadFolder(const QByteArray& folder, int dirfd, const std::vector<QByteArray>& names,
+                         files::TrailerBatch& batch) {
     FolderResults found;
     const QString folderPath = files::PathFromNative(folder);
     found.results.reserve(names.size());
-    for (const QByteArray& name : names) {
-        const files::TrailerRead trailer = files::ReadId3v1(dirfd, name.constData());
+    std::array<files::TrailerRead, files::TrailerBatch::kFiles> trailers;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::size_t inBatch = i % trailers.size();
+        if (inBatch == 0)
+            batch.read(dirfd, std::span(names).subspan(i, std::min(trailers.size(), names.size() - i)),
+                       trailers);
+        const files::TrailerRead& trailer = trailers[inBatch];
         if (trailer.opened && !trailer.regular)
             continue; // replaced by a FIFO or a device since the listing
         SearchResult result;
@@ -63,10 +71,10 @@ FolderResults ReadFolder(const QByteArray& folder, int dirfd, const std::vector<
         } else {
             // Not ours to read: its size still shows.
             struct stat info {};
-            if (::fstatat(dirfd, name.constData(), &info, 0) == 0)
+            if (::fstatat(dirfd, names[i].constData(), &info, 0) == 0)
                 result.Size = info.st_size;
         }
-        found.names.append(files::PathFromNative(name));
+        found.names.append(files::PathFromNative(names[i]));
         found.results.push_back(std::move(result));
     }
     return found;
@@ -85,8 +93,9 @@ SearchOutcome RunSearch(const QString& root, const QString& type, const std::ato
     // thread of the process, the audio thread among them.
     std::deque<FolderResults> folders;
     std::size_t count = 0;
+    files::TrailerBatch batch;
     const FolderVisit visit = [&](const QByteArray& folder, int dirfd, const std::vector<QByteArray>& names) {
-        folders.push_back(ReadFolder(folder, dirfd, names));
+        folders.push_back(ReadFolder(folder, dirfd, names, batch));
         count += folders.back().results.size();
     };
     outcome.end = WalkFolders(root, matches, visit, cancel, &outcome.error);

@@ -252,6 +252,42 @@ TEST_F(SearchCore, FoldersAndFilesItMayNotReadAreLeftOutOrUnknown) {
     ::chmod((root() + "/listonly").constData(), 0755);
 }
 
+// The trailers are read in batches through io_uring where the kernel allows, else one file at a
+// time: both give the same search, file for file.
+TEST_F(SearchCore, BatchedAndPlainTrailerReadsFindTheSame) {
+    const QByteArray audio(500, '\x55');
+    for (int i = 0; i < 150; ++i) { // more than one batch in one folder
+        const QByteArray n = QByteArray::number(i);
+        file("many/" + n + ".mp3", i % 3 == 0 ? audio : audio + Trailer("Song " + n, "Artist " + n));
+    }
+    file("many/short.mp3", "TAG");
+    file("a/b/deep.mp3", audio + Trailer("Deep", "Down"));
+    ASSERT_EQ(::symlink("../a/b/deep.mp3", (root() + "/many/link.mp3").constData()), 0);
+    ASSERT_EQ(::mkfifo((root() + "/many/pipe.mp3").constData(), 0644), 0);
+
+    const SearchOutcome batched = RunSearch(rootPath(), "mp3");
+    ::setenv("KELVANE_NO_IO_URING", "1", 1);
+    const SearchOutcome plain = RunSearch(rootPath(), "mp3");
+    ::unsetenv("KELVANE_NO_IO_URING");
+    ASSERT_EQ(batched.end, WalkEnd::Done);
+    ASSERT_EQ(plain.end, WalkEnd::Done);
+    ASSERT_EQ(batched.FoundNames.size(), 153);
+    EXPECT_EQ(batched.FoundNames, plain.FoundNames);
+    ASSERT_EQ(batched.SearchResults.size(), plain.SearchResults.size());
+    for (std::size_t i = 0; i < plain.SearchResults.size(); ++i) {
+        SCOPED_TRACE(plain.FoundNames[qsizetype(i)].toStdString());
+        EXPECT_EQ(batched.SearchResults[i].Title, plain.SearchResults[i].Title);
+        EXPECT_EQ(batched.SearchResults[i].Artist, plain.SearchResults[i].Artist);
+        EXPECT_EQ(batched.SearchResults[i].FolderPath, plain.SearchResults[i].FolderPath);
+        EXPECT_EQ(batched.SearchResults[i].Size, plain.SearchResults[i].Size);
+    }
+    EXPECT_EQ(SearchRecordBytes(batched), SearchRecordBytes(plain));
+    const qsizetype one = batched.FoundNames.indexOf("1.mp3");
+    ASSERT_GE(one, 0);
+    EXPECT_EQ(batched.SearchResults[std::size_t(one)].Title, "Song 1");
+    EXPECT_EQ(batched.SearchResults[0].Title, "Deep"); // sub-folders first
+}
+
 TEST(SearchSize, MegabytesWithTwoDecimalsRoundedHalfToEven) {
     struct Row {
         std::int64_t bytes;

@@ -1,0 +1,199 @@
+// Where ReadId3v1 makes four system calls per file (openat, fstat, pread, close), a batch makes one
+// fstat per file and two io_uring_enter calls for all its files: one submits every open, the other
+// every read and close. On a machine where a system call is dear (a virtual machine, page-table
+// isolation) that is most of a search's time.
+//
+// The steps are ReadId3v1's, file by file: the open (O_NONBLOCK, so a FIFO never holds it), fstat of
+// the descriptor the open gave (so the type and size are those of the very file opened), and a read
+// of the last 128 bytes only of a regular file, which cannot block on anything but the disk. A
+// cached open and a read from the page cache run inline in io_uring_enter, on the calling thread;
+// what has to wait for the disk goes to the ring's one kernel worker, so a search never spreads over
+// more threads than the one it runs on and that worker.
+//
+// The fstat stays a plain call: io_uring hands every statx to a kernel worker, and the hand-over
+// costs as much as the call it saves.
+#include "platform/files/trailer_batch.h"
+
+#include <liburing.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelvane::files {
+
+namespace {
+
+constexpr unsigned kBatch = TrailerBatch::kFiles;
+constexpr int kNoAnswer = INT32_MIN;
+
+enum Step : unsigned { kOpen, kRead, kClose };
+
+std::uint64_t Tag(unsigned file, Step step) {
+    return std::uint64_t(file) << 2 | step;
+}
+
+} // namespace
+
+struct TrailerBatch::Ring {
+    io_uring ring{};
+    bool live = false;
+    // The kernel reads into these, never into the caller's results (see reap()).
+    std::array<Id3v1Block, kBatch> blocks{};
+    std::array<int, kBatch> opened{}, got{};
+
+    ~Ring() {
+        if (live)
+            io_uring_queue_exit(&ring);
+    }
+};
+
+TrailerBatch::TrailerBatch() {
+    const char* off = std::getenv("KELVANE_NO_IO_URING");
+    if (off && *off)
+        return;
+    auto r = std::make_unique<Ring>();
+    io_uring_params params{};
+    params.flags = IORING_SETUP_SUBMIT_ALL | IORING_SETUP_COOP_TASKRUN;
+    // A read and a close per file at most in one submission.
+    if (io_uring_queue_init_params(2 * kBatch, &r->ring, &params) < 0)
+        return; // ENOSYS, EPERM (the io_uring_disabled sysctl, seccomp), EINVAL (older than 5.19)
+    r->live = true;
+    unsigned workers[2] = {1, 1}; // bounded (file) work, unbounded work
+    if (io_uring_register_iowq_max_workers(&r->ring, workers) < 0)
+        return;
+    ring_ = std::move(r);
+}
+
+TrailerBatch::~TrailerBatch() = default;
+
+void TrailerBatch::read(int dirfd, std::span<const QByteArray> names, std::span<TrailerRead> out) {
+    for (std::size_t from = 0; from < names.size(); from += kBatch) {
+        const std::size_t count = std::min<std::size_t>(kBatch, names.size() - from);
+        if (ring_) {
+            readBatch(dirfd, names.subspan(from, count), out.subspan(from, count));
+        } else {
+            for (std::size_t i = from; i < from + count; ++i)
+                out[i] = ReadId3v1(dirfd, names[i].constData());
+        }
+    }
+}
+
+void TrailerBatch::readBatch(int dirfd, std::span<const QByteArray> names, std::span<TrailerRead> out) {
+    Ring& r = *ring_;
+    const auto n = unsigned(names.size());
+    for (unsigned i = 0; i < n; ++i) {
+        out[i] = TrailerRead();
+        r.opened[i] = r.got[i] = kNoAnswer;
+        io_uring_sqe* open = io_uring_get_sqe(&r.ring);
+        io_uring_prep_openat(open, dirfd, names[i].constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                             0);
+        io_uring_sqe_set_data64(open, Tag(i, kOpen));
+    }
+    if (const Reaped opens = submitAndReap(n); opens != Reaped::All) {
+        closeOpened(n); // no close of them was submitted: they are still ours
+        giveUp(opens);
+        readPlainly(dirfd, names, out);
+        return;
+    }
+    unsigned steps = 0;
+    for (unsigned i = 0; i < n; ++i) {
+        const int fd = r.opened[i];
+        if (fd < 0)
+            continue; // not opened: nothing more to know
+        TrailerRead& t = out[i];
+        t.opened = true;
+        struct stat info {};
+        io_uring_sqe* read = nullptr;
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+            t.regular = true;
+            t.size = info.st_size;
+            if (info.st_size >= Id3v1Block::kSize) {
+                read = io_uring_get_sqe(&r.ring);
+                io_uring_prep_read(read, fd, r.blocks[i].bytes.data(), Id3v1Block::kSize,
+                                   std::uint64_t(info.st_size - Id3v1Block::kSize));
+                // The close waits for the read, whatever it gives: the descriptor's number must
+                // not be free (and taken by another thread's open) while the read may still use it.
+                read->flags |= IOSQE_IO_HARDLINK;
+                io_uring_sqe_set_data64(read, Tag(i, kRead));
+                ++steps;
+            }
+        }
+        io_uring_sqe* close = io_uring_get_sqe(&r.ring);
+        io_uring_prep_close(close, fd);
+        io_uring_sqe_set_data64(close, Tag(i, kClose));
+        ++steps;
+    }
+    if (const Reaped rest = submitAndReap(steps); rest != Reaped::All) {
+        if (rest == Reaped::NoneSubmitted)
+            closeOpened(n);
+        // else whether the closes ran is not known: the descriptors are left alone
+        giveUp(rest);
+        readPlainly(dirfd, names, out);
+        return;
+    }
+    for (unsigned i = 0; i < n; ++i) {
+        if (r.got[i] == Id3v1Block::kSize) {
+            out[i].read = true;
+            out[i].block = r.blocks[i];
+        }
+    }
+}
+
+TrailerBatch::Reaped TrailerBatch::submitAndReap(unsigned count) {
+    Ring& r = *ring_;
+    const int submitted = io_uring_submit_and_wait(&r.ring, count);
+    if (submitted < 0)
+        return Reaped::NoneSubmitted;
+    for (unsigned seen = 0; submitted == int(count) && seen < count;) {
+        io_uring_cqe* cqe = nullptr;
+        const int waited = io_uring_wait_cqe(&r.ring, &cqe);
+        if (waited == -EINTR)
+            continue;
+        if (waited < 0)
+            break;
+        unsigned head = 0, answers = 0;
+        io_uring_for_each_cqe(&r.ring, head, cqe) {
+            const unsigned file = unsigned(cqe->user_data >> 2);
+            const auto step = Step(cqe->user_data & 3);
+            if (step == kOpen)
+                r.opened[file] = cqe->res;
+            else if (step == kRead)
+                r.got[file] = cqe->res;
+            ++answers;
+        }
+        io_uring_cq_advance(&r.ring, answers);
+        seen += answers;
+        if (seen == count)
+            return Reaped::All;
+    }
+    return Reaped::Lost;
+}
+
+void TrailerBatch::closeOpened(unsigned count) {
+    for (unsigned i = 0; i < count; ++i)
+        if (ring_->opened[i] >= 0)
+            ::close(ring_->opened[i]);
+}
+
+void TrailerBatch::giveUp(Reaped how) {
+    if (how == Reaped::Lost) {
+        // Operations may still be in flight and write into the ring's blocks: the ring and its
+        // memory are left to the kernel for good.
+        (void)ring_.release();
+    } else {
+        ring_.reset(); // nothing was taken, so nothing is in flight
+    }
+}
+
+void TrailerBatch::readPlainly(int dirfd, std::span<const QByteArray> names, std::span<TrailerRead> out) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+        out[i] = ReadId3v1(dirfd, names[i].constData());
+}
+
+} // namespace kelvane::files
