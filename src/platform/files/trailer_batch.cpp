@@ -1,17 +1,15 @@
-// Where ReadId3v1 makes four system calls per file (openat, fstat, pread, close), a batch makes one
-// fstat per file and two io_uring_enter calls for all its files: one submits every open, the other
-// every read and close. On a machine where a system call is dear (a virtual machine, page-table
-// isolation) that is most of a search's time.
+// Where ReadId3v1 makes four system calls per file (openat, fstat, pread, close), a batch makes
+// three io_uring_enter calls for all its files: one submits every open, one the stat of every
+// descriptor the opens gave, the last every read and close. On a machine where a system call is
+// dear (a virtual machine, page-table isolation) that is most of a search's time.
 //
-// The steps are ReadId3v1's, file by file: the open (O_NONBLOCK, so a FIFO never holds it), fstat of
-// the descriptor the open gave (so the type and size are those of the very file opened), and a read
-// of the last 128 bytes only of a regular file, which cannot block on anything but the disk. A
+// The steps are ReadId3v1's, file by file: the open (O_NONBLOCK, so a FIFO never holds it), the stat
+// of the descriptor the open gave (so the type and size are those of the very file opened), and a
+// read of the last 128 bytes only of a regular file, which cannot block on anything but the disk. A
 // cached open and a read from the page cache run inline in io_uring_enter, on the calling thread;
-// what has to wait for the disk goes to the ring's one kernel worker, so a search never spreads over
-// more threads than the one it runs on and that worker.
-//
-// The fstat stays a plain call: io_uring hands every statx to a kernel worker, and the hand-over
-// costs as much as the call it saves.
+// the stats, and what has to wait for the disk, go to the ring's one kernel worker, so a search
+// never spreads over more threads than the one it runs on and that worker. The worker runs a
+// batch's stats back to back, which costs less than one fstat call each.
 #include "platform/files/trailer_batch.h"
 
 #include <liburing.h>
@@ -32,7 +30,7 @@ namespace {
 constexpr unsigned kBatch = TrailerBatch::kFiles;
 constexpr int kNoAnswer = INT32_MIN;
 
-enum Step : unsigned { kOpen, kRead, kClose };
+enum Step : unsigned { kOpen, kStat, kRead, kClose };
 
 std::uint64_t Tag(unsigned file, Step step) {
     return std::uint64_t(file) << 2 | step;
@@ -45,7 +43,8 @@ struct TrailerBatch::Ring {
     bool live = false;
     // The kernel reads into these, never into the caller's results (see reap()).
     std::array<Id3v1Block, kBatch> blocks{};
-    std::array<int, kBatch> opened{}, got{};
+    std::array<struct statx, kBatch> stats{};
+    std::array<int, kBatch> opened{}, statted{}, got{};
 
     ~Ring() {
         if (live)
@@ -101,22 +100,41 @@ void TrailerBatch::readBatch(int dirfd, std::span<const QByteArray> names, std::
         readPlainly(dirfd, names, out);
         return;
     }
+    unsigned stats = 0;
+    for (unsigned i = 0; i < n; ++i) {
+        if (r.opened[i] < 0)
+            continue; // not opened: nothing more to know
+        r.statted[i] = kNoAnswer;
+        io_uring_sqe* stat = io_uring_get_sqe(&r.ring);
+        io_uring_prep_statx(stat, r.opened[i], "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT,
+                            STATX_TYPE | STATX_SIZE, &r.stats[i]);
+        io_uring_sqe_set_data64(stat, Tag(i, kStat));
+        ++stats;
+    }
+    if (const Reaped statted = submitAndReap(stats); statted != Reaped::All) {
+        // No close was submitted: the descriptors are still ours (a stat still running reads only
+        // into the ring's memory, which giveUp leaves to the kernel).
+        closeOpened(n);
+        giveUp(statted);
+        readPlainly(dirfd, names, out);
+        return;
+    }
     unsigned steps = 0;
     for (unsigned i = 0; i < n; ++i) {
         const int fd = r.opened[i];
         if (fd < 0)
-            continue; // not opened: nothing more to know
+            continue;
         TrailerRead& t = out[i];
         t.opened = true;
-        struct stat info {};
+        const struct statx& info = r.stats[i];
         io_uring_sqe* read = nullptr;
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        if (r.statted[i] == 0 && (info.stx_mask & STATX_TYPE) && S_ISREG(info.stx_mode)) {
             t.regular = true;
-            t.size = info.st_size;
-            if (info.st_size >= Id3v1Block::kSize) {
+            t.size = std::int64_t(info.stx_size);
+            if (t.size >= Id3v1Block::kSize) {
                 read = io_uring_get_sqe(&r.ring);
                 io_uring_prep_read(read, fd, r.blocks[i].bytes.data(), Id3v1Block::kSize,
-                                   std::uint64_t(info.st_size - Id3v1Block::kSize));
+                                   std::uint64_t(t.size - Id3v1Block::kSize));
                 // The close waits for the read, whatever it gives: the descriptor's number must
                 // not be free (and taken by another thread's open) while the read may still use it.
                 read->flags |= IOSQE_IO_HARDLINK;
@@ -146,6 +164,8 @@ void TrailerBatch::readBatch(int dirfd, std::span<const QByteArray> names, std::
 }
 
 TrailerBatch::Reaped TrailerBatch::submitAndReap(unsigned count) {
+    if (count == 0)
+        return Reaped::All; // none of the batch opened: nothing to wait for
     Ring& r = *ring_;
     const int submitted = io_uring_submit_and_wait(&r.ring, count);
     if (submitted < 0)
@@ -163,6 +183,8 @@ TrailerBatch::Reaped TrailerBatch::submitAndReap(unsigned count) {
             const auto step = Step(cqe->user_data & 3);
             if (step == kOpen)
                 r.opened[file] = cqe->res;
+            else if (step == kStat)
+                r.statted[file] = cqe->res;
             else if (step == kRead)
                 r.got[file] = cqe->res;
             ++answers;

@@ -3,9 +3,9 @@
 // Each file gets exactly what ReadId3v1 gives it, by the same steps (opened with O_NONBLOCK, the
 // opened file checked with fstat, one positioned read of the last 128 bytes of a regular file),
 // with far fewer system calls: the opens of a batch go to the kernel in one io_uring submission,
-// and the reads and closes in another. Where io_uring cannot be had (a kernel older than 5.19, the
-// io_uring_disabled sysctl, a seccomp filter), where the ring fails, or when KELVANE_NO_IO_URING is
-// set in the environment, every file is read by ReadId3v1.
+// the stats of the opened descriptors in a second, and the reads and closes in a third. Where io_uring cannot
+// be had (a kernel older than 5.19, the io_uring_disabled sysctl, a seccomp filter), where the ring fails, or
+// when KELVANE_NO_IO_URING is set in the environment, every file is read by ReadId3v1.
 #pragma once
 
 #include "platform/files/id3v1.h"

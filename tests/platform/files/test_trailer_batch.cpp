@@ -174,6 +174,29 @@ TEST_F(TrailerBatchTest, EveryFileGetsWhatTheOneFileReadGives) {
     EXPECT_EQ(at("many 93.mp3").block.Title().first(7), "Song 93");
 }
 
+// A batch where nothing opens (every name gone or locked) has nothing to wait for: the ring stays
+// and reads the next batch.
+TEST_F(TrailerBatchTest, ABatchWhereNothingOpensKeepsTheRing) {
+    put("locked.mp3", QByteArray(300, 'x') + Tag("Locked"), 0);
+    put("open.mp3", QByteArray(300, 'x') + Tag("Open"));
+    TrailerBatch batch;
+    if (!batch.batched())
+        GTEST_SKIP() << "io_uring cannot be had here";
+    const bool asNobody = ::geteuid() == 0;
+    if (asNobody)
+        ::setfsuid(65534);
+    std::vector<TrailerRead> out(2);
+    batch.read(dirfd, std::vector<QByteArray>{"missing.mp3", "locked.mp3"}, out);
+    if (asNobody)
+        ::setfsuid(0);
+    EXPECT_FALSE(out[0].opened);
+    EXPECT_FALSE(out[1].opened);
+    EXPECT_TRUE(batch.batched());
+    batch.read(dirfd, std::vector<QByteArray>{"open.mp3"}, out);
+    EXPECT_TRUE(batch.batched());
+    EXPECT_EQ(out[0].block.Title().first(4), "Open");
+}
+
 TEST_F(TrailerBatchTest, TheEnvironmentSwitchesToPlainCalls) {
     ::setenv("KELVANE_NO_IO_URING", "1", 1);
     EXPECT_FALSE(TrailerBatch().batched());
