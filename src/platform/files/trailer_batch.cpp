@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kelvane::files {
 
@@ -71,33 +72,39 @@ TrailerBatch::TrailerBatch() {
 
 TrailerBatch::~TrailerBatch() = default;
 
-void TrailerBatch::read(int dirfd, std::span<const QByteArray> names, std::span<TrailerRead> out) {
-    for (std::size_t from = 0; from < names.size(); from += kBatch) {
-        const std::size_t count = std::min<std::size_t>(kBatch, names.size() - from);
-        if (ring_) {
-            readBatch(dirfd, names.subspan(from, count), out.subspan(from, count));
-        } else {
-            for (std::size_t i = from; i < from + count; ++i)
-                out[i] = ReadId3v1(dirfd, names[i].constData());
-        }
+void TrailerBatch::read(std::span<const FileInFolder> files, std::span<TrailerRead> out) {
+    for (std::size_t from = 0; from < files.size(); from += kBatch) {
+        const std::size_t count = std::min<std::size_t>(kBatch, files.size() - from);
+        if (ring_)
+            readBatch(files.subspan(from, count), out.subspan(from, count));
+        else
+            readPlainly(files.subspan(from, count), out.subspan(from, count));
     }
 }
 
-void TrailerBatch::readBatch(int dirfd, std::span<const QByteArray> names, std::span<TrailerRead> out) {
+void TrailerBatch::read(int dirfd, std::span<const QByteArray> names, std::span<TrailerRead> out) {
+    std::vector<FileInFolder> files;
+    files.reserve(names.size());
+    for (const QByteArray& name : names)
+        files.push_back({dirfd, &name});
+    read(files, out);
+}
+
+void TrailerBatch::readBatch(std::span<const FileInFolder> files, std::span<TrailerRead> out) {
     Ring& r = *ring_;
-    const auto n = unsigned(names.size());
+    const auto n = unsigned(files.size());
     for (unsigned i = 0; i < n; ++i) {
         out[i] = TrailerRead();
         r.opened[i] = r.got[i] = kNoAnswer;
         io_uring_sqe* open = io_uring_get_sqe(&r.ring);
-        io_uring_prep_openat(open, dirfd, names[i].constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                             0);
+        io_uring_prep_openat(open, files[i].dirfd, files[i].name->constData(),
+                             O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
         io_uring_sqe_set_data64(open, Tag(i, kOpen));
     }
     if (const Reaped opens = submitAndReap(n); opens != Reaped::All) {
         closeOpened(n); // no close of them was submitted: they are still ours
         giveUp(opens);
-        readPlainly(dirfd, names, out);
+        readPlainly(files, out);
         return;
     }
     unsigned stats = 0;
@@ -116,7 +123,7 @@ void TrailerBatch::readBatch(int dirfd, std::span<const QByteArray> names, std::
         // into the ring's memory, which giveUp leaves to the kernel).
         closeOpened(n);
         giveUp(statted);
-        readPlainly(dirfd, names, out);
+        readPlainly(files, out);
         return;
     }
     unsigned steps = 0;
@@ -152,7 +159,7 @@ void TrailerBatch::readBatch(int dirfd, std::span<const QByteArray> names, std::
             closeOpened(n);
         // else whether the closes ran is not known: the descriptors are left alone
         giveUp(rest);
-        readPlainly(dirfd, names, out);
+        readPlainly(files, out);
         return;
     }
     for (unsigned i = 0; i < n; ++i) {
@@ -213,9 +220,9 @@ void TrailerBatch::giveUp(Reaped how) {
     }
 }
 
-void TrailerBatch::readPlainly(int dirfd, std::span<const QByteArray> names, std::span<TrailerRead> out) {
-    for (std::size_t i = 0; i < names.size(); ++i)
-        out[i] = ReadId3v1(dirfd, names[i].constData());
+void TrailerBatch::readPlainly(std::span<const FileInFolder> files, std::span<TrailerRead> out) {
+    for (std::size_t i = 0; i < files.size(); ++i)
+        out[i] = ReadId3v1(files[i].dirfd, files[i].name->constData());
 }
 
 } // namespace kelvane::files

@@ -18,6 +18,12 @@
 
 namespace kelvane::files {
 
+// One file of a batch: its name (native bytes) in the open folder dirfd.
+struct FileInFolder {
+    int dirfd = -1;
+    const QByteArray* name = nullptr;
+};
+
 class TrailerBatch {
 public:
     static constexpr std::size_t kFiles = 64; // files per submission
@@ -28,8 +34,10 @@ public:
     TrailerBatch(const TrailerBatch&) = delete;
     TrailerBatch& operator=(const TrailerBatch&) = delete;
 
-    // out[i] gets the trailer read of names[i] (native bytes, relative to the open folder dirfd).
-    // out holds at least as many entries as names.
+    // out[i] gets the trailer read of files[i]; out holds at least as many entries as files. The
+    // files may lie in several folders: a batch is filled across them.
+    void read(std::span<const FileInFolder> files, std::span<TrailerRead> out);
+    // The same for names (native bytes) in one open folder.
     void read(int dirfd, std::span<const QByteArray> names, std::span<TrailerRead> out);
 
     // Whether the reads go through io_uring now (false: ReadId3v1 for each file).
@@ -38,14 +46,14 @@ public:
 private:
     struct Ring;
     enum class Reaped { All, NoneSubmitted, Lost };
-    void readBatch(int dirfd, std::span<const QByteArray> names, std::span<TrailerRead> out);
+    void readBatch(std::span<const FileInFolder> files, std::span<TrailerRead> out);
     // Submits what is queued and takes the answers of all count operations.
     Reaped submitAndReap(unsigned count);
     // Closes the descriptors the batch's opens gave.
     void closeOpened(unsigned count);
     // Drops the ring after a failure; the rest of the search reads plainly.
     void giveUp(Reaped how);
-    static void readPlainly(int dirfd, std::span<const QByteArray> names, std::span<TrailerRead> out);
+    static void readPlainly(std::span<const FileInFolder> files, std::span<TrailerRead> out);
 
     std::unique_ptr<Ring> ring_;
 };
