@@ -5,6 +5,7 @@
 #include "platform/files/id3v1.h"
 #include "platform/files/native_path.h"
 #include "platform/files/trailer_batch.h"
+#include "support/child_report.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -207,11 +207,7 @@ TEST_F(TrailerBatchTest, TheEnvironmentSwitchesToPlainCalls) {
 // filter is for good, so it is set in a child process.
 TEST_F(TrailerBatchTest, ASeccompFilterThatRefusesIoUringLeavesThePlainCalls) {
     put("tagged.mp3", QByteArray(300, 'x') + Tag("Refused"));
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const QByteArray report = kelvane::testing::ReportFromChild([this] {
         sock_filter filter[] = {
             BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
             BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_io_uring_setup, 0, 1),
@@ -219,26 +215,14 @@ TEST_F(TrailerBatchTest, ASeccompFilterThatRefusesIoUringLeavesThePlainCalls) {
             BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         };
         sock_fprog program{sizeof filter / sizeof filter[0], filter};
-        QByteArray report = "no filter";
-        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0) {
-            TrailerBatch batch;
-            std::vector<TrailerRead> out(1);
-            batch.read(dirfd, std::vector<QByteArray>{"tagged.mp3"}, out);
-            report = (batch.batched() ? "batched|" : "plain|") + out[0].block.Title().first(7).toByteArray();
-        }
-        [[maybe_unused]] const auto n = ::write(pipeFds[1], report.constData(), std::size_t(report.size()));
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    QByteArray report;
-    char buffer[256];
-    ssize_t got;
-    while ((got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        report.append(buffer, qsizetype(got));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            return QByteArray("no filter");
+        TrailerBatch batch;
+        std::vector<TrailerRead> out(1);
+        batch.read(dirfd, std::vector<QByteArray>{"tagged.mp3"}, out);
+        return (batch.batched() ? "batched|" : "plain|") + out[0].block.Title().first(7).toByteArray();
+    });
     EXPECT_EQ(report, "plain|Refused");
 }
 

@@ -5,6 +5,7 @@
 #include "platform/files/native_path.h"
 #include "search/core/music_search.h"
 #include "search/core/volumes.h"
+#include "support/child_report.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace kelvane::search {
@@ -224,24 +224,9 @@ TEST_F(SearchCore, FoldersAndFilesItMayNotReadAreLeftOutOrUnknown) {
     if (::geteuid() != 0) {
         report = walk();
     } else {
-        int pipeFds[2];
-        ASSERT_EQ(::pipe(pipeFds), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(pipeFds[0]);
-            QByteArray out = ::setgid(65534) == 0 && ::setuid(65534) == 0 ? walk() : QByteArray("no setuid");
-            [[maybe_unused]] const auto n = ::write(pipeFds[1], out.constData(), std::size_t(out.size()));
-            ::_exit(0);
-        }
-        ::close(pipeFds[1]);
-        char buffer[4096];
-        ssize_t got;
-        while ((got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
-            report.append(buffer, qsizetype(got));
-        ::close(pipeFds[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
+        report = kelvane::testing::ReportFromChild([&walk] {
+            return ::setgid(65534) == 0 && ::setuid(65534) == 0 ? walk() : QByteArray("no setuid");
+        });
         if (report == "no setuid")
             GTEST_SKIP() << "cannot become the unprivileged user 65534 to test permissions";
     }
