@@ -5,23 +5,24 @@
 #include <QByteArray>
 
 #include <functional>
+#include <optional>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace kelvane::testing {
 
-// Runs report() in a forked child and gives back the bytes it returned; "" when no child could be
-// made.
-inline QByteArray ReportFromChild(const std::function<QByteArray()>& report) {
+// Runs report() in a forked child and gives back the bytes it returned; none when no child could
+// be made.
+inline std::optional<QByteArray> ReportFromChild(const std::function<QByteArray()>& report) {
     int fds[2];
     if (::pipe(fds) != 0)
-        return {};
+        return std::nullopt;
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(fds[0]);
         ::close(fds[1]);
-        return {};
+        return std::nullopt;
     }
     if (child == 0) {
         ::close(fds[0]);

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <optional>
 #include <sys/fsuid.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -207,7 +208,7 @@ TEST_F(TrailerBatchTest, TheEnvironmentSwitchesToPlainCalls) {
 // filter is for good, so it is set in a child process.
 TEST_F(TrailerBatchTest, ASeccompFilterThatRefusesIoUringLeavesThePlainCalls) {
     put("tagged.mp3", QByteArray(300, 'x') + Tag("Refused"));
-    const QByteArray report = kelvane::testing::ReportFromChild([this] {
+    const std::optional<QByteArray> report = kelvane::testing::ReportFromChild([this] {
         sock_filter filter[] = {
             BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
             BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_io_uring_setup, 0, 1),
@@ -223,7 +224,7 @@ TEST_F(TrailerBatchTest, ASeccompFilterThatRefusesIoUringLeavesThePlainCalls) {
         batch.read(dirfd, std::vector<QByteArray>{"tagged.mp3"}, out);
         return (batch.batched() ? "batched|" : "plain|") + out[0].block.Title().first(7).toByteArray();
     });
-    EXPECT_EQ(report, "plain|Refused");
+    EXPECT_EQ(report.value_or("no child"), "plain|Refused");
 }
 
 } // namespace

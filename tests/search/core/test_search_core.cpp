@@ -5,7 +5,7 @@
 #include "platform/files/native_path.h"
 #include "search/core/music_search.h"
 #include "search/core/volumes.h"
-#include "support/child_report.h"
+#include "support/as_nobody.h"
 
 #include <QDir>
 #include <QFile>
@@ -220,19 +220,12 @@ TEST_F(SearchCore, FoldersAndFilesItMayNotReadAreLeftOutOrUnknown) {
                       QByteArray::number(qlonglong(found.SearchResults[std::size_t(i)].Size));
         return report;
     };
-    QByteArray report;
-    if (::geteuid() != 0) {
-        report = walk();
-    } else {
-        report = kelvane::testing::ReportFromChild([&walk] {
-            return ::setgid(65534) == 0 && ::setuid(65534) == 0 ? walk() : QByteArray("no setuid");
-        });
-        if (report == "no setuid")
-            GTEST_SKIP() << "cannot become the unprivileged user 65534 to test permissions";
-    }
+    const std::optional<QByteArray> report = kelvane::testing::RunAsNobody(walk);
+    if (!report)
+        GTEST_SKIP() << "cannot become the unprivileged user 65534 to test permissions";
     // listonly/ lists its names but cannot be entered: its file shows, unread. zz.mp3 cannot be
     // opened: Unknown, with its size.
-    EXPECT_EQ(report, "done|b.mp3,Unknown,0|a.mp3,Seen,428|zz.mp3,Unknown,528");
+    EXPECT_EQ(*report, "done|b.mp3,Unknown,0|a.mp3,Seen,428|zz.mp3,Unknown,528");
     ::chmod((root() + "/locked").constData(), 0755);
     ::chmod((root() + "/listonly").constData(), 0755);
 }
