@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the search benchmarks from the given build folder: (a) the search against find and against
 # find piped to a trailer-reading script, (b) the result list's fill, (c) the audio thread during a
-# search. Each prints its verdicts on its last line; the last line of all joins them.
+# search. Each prints its verdicts on its last line; the last line of all joins them, with the
+# load average at its end, as every benchmark ends.
 set -euo pipefail
 build=${1:?usage: run.sh <builddir>}
 bin=$build/bin/bench_search

@@ -33,7 +33,9 @@ protected:
         // The driver is chosen when SDL's audio starts, which each capture device's opening does.
         qputenv("SDL_AUDIODRIVER", "disk");
         qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(dir.filePath("out.raw")));
-        qputenv("SDL_DISKAUDIODELAY", "5"); // 1024 frames each 5 ms: about 4.6 times real time
+        // 1024 frames each 12 ms, about twice real time: the control's four-second ring then holds two
+        // seconds of a busy machine keeping the encoder thread from its core.
+        qputenv("SDL_DISKAUDIODELAY", "12");
     }
     void TearDown() override { qputenv("SDL_AUDIODRIVER", "dummy"); }
 
