@@ -16,6 +16,8 @@ packages=(
     libfluidsynth-dev timgm6mb-soundfont
     # devices, spectrum, CD, pitch, mixer
     libsdl2-dev libkissfft-dev libcdio-dev libcdio-paranoia-dev libsoundtouch-dev libasound2-dev
+    # the music search's batched trailer reads
+    liburing-dev
     # readout font
     fonts-dseg
     # a private sound server for the sound-server tests and benchmark; mpg123, the CPU benchmark's peer

@@ -3,13 +3,20 @@
 //               mp3 (half with an ID3v1 trailer), and two mp3 songs for the audio run
 //   walk DIR    the search of the tree (walk, trailers, "Registry1.dat"), warm, against
 //               `find DIR -xdev -type f -name '*mp3'` and against that find piped to a python3 loop
-//               that reads each file's trailer the same way; the peers' start-up is taken out
+//               that reads each file's trailer the same way, in paired rounds (least disturbed and
+//               median), wall clock and CPU (every thread of the search, every process of the
+//               peers); the peers' start-up is taken out; the search once more with plain system
+//               calls, and the walk alone
 //   fill DIR    the result list filled with the search's 20,000 rows and painted once
 //   audio DIR   the audio thread's cost per period (its own CPU time) while three voices play on a
 //               paced output device, idle and while the tree is searched, in turns; the underruns
-// Each prints its figure on its last line.
+//   repeat DIR  warm searches of the tree and nothing else, for a profiler
+// Each but repeat prints its verdicts on its last line.
 #include "audio/engine.h"
 #include "audio/realtime.h"
+#include "bench/support/paired_runs.h"
+#include "bench/support/proc_stats.h"
+#include "platform/files/native_path.h"
 #include "search/core/music_search.h"
 #include "search/panel/result_list.h"
 #include "support/audio_fixtures.h"
@@ -17,14 +24,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -89,31 +100,49 @@ int Make(const QDir& dir) {
     return songs ? 0 : 1;
 }
 
-// One run of a shell command line, in seconds (its output thrown away).
-double RunShell(const QString& line) {
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
+// The time one run took: wall clock and CPU (user + system; for a process, itself and every
+// process it waited for; for the search, every thread of this process, the ring's kernel worker
+// among them).
+struct Cost {
+    double wall = 0, cpu = 0;
+};
+
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+double Seconds(const timeval& t) {
+    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+}
+
+// One run of a shell command line (its output thrown away).
+Cost RunShell(const QByteArray& line) {
+    const char* argv[] = {"sh", "-c", line.constData(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     const auto start = Clock::now();
-    p.start(QStringLiteral("sh"), {QStringLiteral("-c"), line});
-    p.waitForFinished(-1);
-    const double s = Seconds(start);
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        std::printf("command failed: %s\n", qPrintable(line));
-    return s;
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage use{};
+    if (spawned != 0 || ::wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        std::printf("command failed: %s\n", line.constData());
+        return {1e9, 1e9};
+    }
+    return {Seconds(start), Seconds(use.ru_utime) + Seconds(use.ru_stime)};
 }
 
-double Best(int runs, const std::function<double()>& run) {
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i)
-        best = std::min(best, run());
-    return best;
-}
-
-search::SearchOutcome SearchOnce(const QDir& dir, double* seconds) {
+search::SearchOutcome SearchOnce(const QDir& dir, Cost* cost) {
+    const double cpu = ProcessCpuSeconds();
     const auto start = Clock::now();
     search::SearchOutcome outcome = search::RunSearch(Tree(dir), QStringLiteral("mp3"));
     search::WriteSearchRecord(outcome, dir.path(), QString());
-    *seconds = Seconds(start);
+    *cost = {Seconds(start), ProcessCpuSeconds() - cpu};
     return outcome;
 }
 
@@ -139,6 +168,31 @@ for line in sys.stdin.buffer:
     found += 1
 )";
 
+// Runs of one contender, wall and CPU apart.
+struct Runs {
+    std::vector<double> wall, cpu;
+    void add(const Cost& c) {
+        wall.push_back(c.wall);
+        cpu.push_back(c.cpu);
+    }
+};
+
+// A peer's work without its start-up: the start-up (the same command on an empty folder) measured
+// in the same rounds and taken out, least disturbed run from least disturbed run, median from
+// median.
+bench::Spread Without(const std::vector<double>& runs, const std::vector<double>& startUp) {
+    const bench::Spread r = bench::SpreadOf(runs), s = bench::SpreadOf(startUp);
+    return {r.min - s.min, r.median - s.median};
+}
+
+QString Milliseconds(const bench::Spread& seconds) {
+    return bench::Describe({seconds.min * 1e3, seconds.median * 1e3}, 1, QStringLiteral(" ms"));
+}
+
+void Show(const char* what, const bench::Spread& wall, const bench::Spread& cpu) {
+    std::printf("%s: wall %s; CPU %s\n", what, qPrintable(Milliseconds(wall)), qPrintable(Milliseconds(cpu)));
+}
+
 int Walk(const QDir& dir) {
     const QString tree = Tree(dir);
     const QString empty = dir.filePath("empty");
@@ -147,16 +201,16 @@ int Walk(const QDir& dir) {
     if (!script.open(QIODevice::WriteOnly) || script.write(kTrailerScript) < 0)
         return 1;
     script.close();
-    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3"))
-                               ? QStringLiteral("/usr/bin/python3")
-                               : QStringLiteral("python3");
+    const QByteArray python =
+        QFile::exists(QStringLiteral("/usr/bin/python3")) ? "/usr/bin/python3" : "python3";
     const auto find = [](const QString& root) {
-        return QStringLiteral("find '%1' -xdev -type f -name '*mp3'").arg(root);
+        return "find '" + files::NativePath(root) + "' -xdev -type f -name '*mp3'";
     };
     const auto piped = [&](const QString& root) {
-        return find(root) + QStringLiteral(" | %1 '%2'").arg(python, script.fileName());
+        return find(root) + " | " + python + " '" + files::NativePath(script.fileName()) + "'";
     };
     const auto walkOnly = [&] {
+        const double cpu = ProcessCpuSeconds();
         const auto start = Clock::now();
         std::size_t files = 0;
         search::WalkFolders(
@@ -164,40 +218,99 @@ int Walk(const QDir& dir) {
             [&files](const QByteArray&, int, const std::vector<QByteArray>& names) {
                 files += names.size();
             });
-        return files == std::size_t(kArtists * kAlbums * kMp3PerAlbum) ? Seconds(start) : 1e9;
+        return files == std::size_t(kArtists * kAlbums * kMp3PerAlbum)
+                   ? Cost{Seconds(start), ProcessCpuSeconds() - cpu}
+                   : Cost{1e9, 1e9};
     };
-    double ours = 0;
-    const search::SearchOutcome outcome = SearchOnce(dir, &ours); // the cache warmed
+    // The same search with the trailers read by four system calls each, as where io_uring cannot
+    // be had.
+    const auto plainCalls = [&] {
+        ::setenv("KELVANE_NO_IO_URING", "1", 1);
+        Cost c;
+        SearchOnce(dir, &c);
+        ::unsetenv("KELVANE_NO_IO_URING");
+        return c;
+    };
+    const double loadBefore = bench::LoadAverage();
+    Cost warm;
+    const search::SearchOutcome outcome = SearchOnce(dir, &warm); // the cache warmed
     RunShell(piped(tree));
-    // In turns, so that the machine's load falls on each alike; the best of each.
-    double best[6] = {1e9, 1e9, 1e9, 1e9, 1e9, 1e9};
-    for (int round = 0; round < 5; ++round) {
-        double s = 0;
-        SearchOnce(dir, &s);
-        best[0] = std::min(best[0], s);
-        best[1] = std::min(best[1], walkOnly());
-        best[2] = std::min(best[2], RunShell(find(empty)));
-        best[3] = std::min(best[3], RunShell(find(tree)));
-        if (round < 3) {
-            best[4] = std::min(best[4], RunShell(piped(empty)));
-            best[5] = std::min(best[5], RunShell(piped(tree)));
-        }
+    // Paired rounds: every contender runs once per round, so that the machine's changing load falls
+    // on each alike.
+    constexpr int kRounds = 9;
+    Runs search, plain, walk, findAlone, findStart, pipedRun, pipedStart;
+    for (int round = 0; round < kRounds; ++round) {
+        Cost c;
+        SearchOnce(dir, &c);
+        search.add(c);
+        findStart.add(RunShell(find(empty)));
+        findAlone.add(RunShell(find(tree)));
+        plain.add(plainCalls());
+        pipedStart.add(RunShell(piped(empty)));
+        pipedRun.add(RunShell(piped(tree)));
+        walk.add(walkOnly());
     }
-    ours = best[0];
-    const double findAlone = best[3] - best[2], pipedRun = best[5] - best[4];
-    std::printf("found %lld mp3 files\n", static_cast<long long>(outcome.FoundNames.size()));
-    std::printf("search (walk, trailers, Registry1.dat): %.1f ms; the walk alone %.1f ms\n", ours * 1e3,
-                best[1] * 1e3);
-    std::printf("find alone: %.1f ms (start-up %.1f ms taken out)\n", findAlone * 1e3, best[2] * 1e3);
-    std::printf("find | python3 trailer reads: %.1f ms (start-up %.1f ms taken out)\n", pipedRun * 1e3,
-                best[4] * 1e3);
-    std::printf("search against find alone (target <= 2.00): %.2f\n", ours / findAlone);
-    std::printf("search speed-up over find | python3 (target >= 3.00): %.2f\n", pipedRun / ours);
+    std::printf("found %lld mp3 files; %d paired rounds; load average %.1f before\n",
+                static_cast<long long>(outcome.FoundNames.size()), kRounds, loadBefore);
+    const bench::Spread oursWall = bench::SpreadOf(search.wall), oursCpu = bench::SpreadOf(search.cpu);
+    const bench::Spread findWall = Without(findAlone.wall, findStart.wall),
+                        findCpu = Without(findAlone.cpu, findStart.cpu);
+    const bench::Spread pipedWall = Without(pipedRun.wall, pipedStart.wall),
+                        pipedCpu = Without(pipedRun.cpu, pipedStart.cpu);
+    Show("search (walk, trailers, Registry1.dat)", oursWall, oursCpu);
+    Show("the same, four system calls per trailer (KELVANE_NO_IO_URING=1)", bench::SpreadOf(plain.wall),
+         bench::SpreadOf(plain.cpu));
+    Show("the walk alone", bench::SpreadOf(walk.wall), bench::SpreadOf(walk.cpu));
+    Show("find alone, start-up taken out", findWall, findCpu);
+    Show("  its start-up (find on an empty folder)", bench::SpreadOf(findStart.wall),
+         bench::SpreadOf(findStart.cpu));
+    Show("find | python3 trailer reads, start-up taken out", pipedWall, pipedCpu);
+    Show("  its start-up (on an empty folder)", bench::SpreadOf(pipedStart.wall),
+         bench::SpreadOf(pipedStart.cpu));
+    const auto ratios = [](const char* what, const bench::Spread& ours, const bench::Spread& theirs) {
+        std::printf("%s: %.2f least disturbed, %.2f median\n", what, ours.min / theirs.min,
+                    ours.median / theirs.median);
+    };
+    ratios("search over find alone, wall", oursWall, findWall);
+    ratios("search over find alone, CPU", oursCpu, findCpu);
+    ratios("search over find | python3, wall (3x faster: 0.33)", oursWall, pipedWall);
+    ratios("search over find | python3, CPU", oursCpu, pipedCpu);
+    bench::PrintLastLine(
+        {bench::Verdict(QStringLiteral("search over find alone, wall"), oursWall.min / findWall.min, 2,
+                        QString(), 2),
+         bench::Verdict(QStringLiteral("CPU"), oursCpu.min / findCpu.min, 2, QString(), 2),
+         bench::Verdict(QStringLiteral("search over find | python3 (3x faster), wall"),
+                        oursWall.min / pipedWall.min, 0.333, QString(), 2),
+         bench::Verdict(QStringLiteral("CPU"), oursCpu.min / pipedCpu.min, 0.333, QString(), 2)});
     return outcome.FoundNames.size() == kArtists * kAlbums * kMp3PerAlbum ? 0 : 1;
 }
 
+// Warm searches and nothing else, for a profiler: the walk with the trailers and the record's write
+// timed apart.
+int Repeat(const QDir& dir) {
+    constexpr int kSearches = 20;
+    std::vector<double> walks, records;
+    std::size_t found = 0;
+    for (int i = 0; i <= kSearches; ++i) {
+        const auto start = Clock::now();
+        const search::SearchOutcome outcome = search::RunSearch(Tree(dir), QStringLiteral("mp3"));
+        const double walked = Seconds(start);
+        const auto writing = Clock::now();
+        search::WriteSearchRecord(outcome, dir.path(), QString());
+        found = outcome.FoundNames.size();
+        if (i > 0) { // the first warms the cache
+            walks.push_back(walked);
+            records.push_back(Seconds(writing));
+        }
+    }
+    std::printf("%d searches: the walk and the trailers %s; Registry1.dat %s\n", kSearches,
+                qPrintable(Milliseconds(bench::SpreadOf(walks))),
+                qPrintable(Milliseconds(bench::SpreadOf(records))));
+    return found == kArtists * kAlbums * kMp3PerAlbum ? 0 : 1;
+}
+
 int Fill(const QDir& dir) {
-    double walk = 0;
+    Cost walk;
     const search::SearchOutcome outcome = SearchOnce(dir, &walk);
     search::ResultList list;
     list.resize(616, 278);
@@ -211,12 +324,20 @@ int Fill(const QDir& dir) {
         list.clear();
         return painted.isNull() ? 1e9 : s;
     };
-    const double unsorted = Best(5, fill);
+    const auto fills = [&] {
+        std::vector<double> runs;
+        for (int i = 0; i < 5; ++i)
+            runs.push_back(fill());
+        return bench::SpreadOf(runs);
+    };
+    const bench::Spread unsorted = fills();
     list.setSort(1, Qt::AscendingOrder, true);
-    const double sorted = Best(5, fill);
+    const bench::Spread sorted = fills();
     std::printf("rows: %lld\n", static_cast<long long>(outcome.FoundNames.size()));
-    std::printf("filled and painted, sorted by artist: %.1f ms\n", sorted * 1e3);
-    std::printf("result list filled and painted, walk order (target < 150 ms): %.1f ms\n", unsorted * 1e3);
+    std::printf("filled and painted, sorted by artist: %s\n", qPrintable(Milliseconds(sorted)));
+    std::printf("filled and painted, walk order: %s\n", qPrintable(Milliseconds(unsorted)));
+    bench::PrintLastLine({bench::Verdict(QStringLiteral("result list of 20,000 rows filled and painted"),
+                                         unsorted.min * 1e3, 150, QStringLiteral(" ms"), 1)});
     return 0;
 }
 
@@ -256,11 +377,6 @@ struct PeriodCost {
     }
 };
 
-double Median(std::vector<double> v) {
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
 int Audio(const QDir& dir) {
     audio::Engine engine(audio::Engine::Options{.openDevice = true});
     PeriodCost cost;
@@ -294,8 +410,8 @@ int Audio(const QDir& dir) {
         const std::uint64_t atStart = engine.underruns(), deviceAtStart = engine.deviceUnderruns();
         cost.phase = 1;
         std::thread searching([&] {
-            double seconds = 0;
-            SearchOnce(dir, &seconds);
+            Cost spent;
+            SearchOnce(dir, &spent);
         });
         searching.join();
         cost.phase = -1;
@@ -311,14 +427,18 @@ int Audio(const QDir& dir) {
                 cost.count[1].load(), kRounds);
     std::printf(
         "audio thread per period (the rounds' median of their means): %.1f us idle, %.1f us searching\n",
-        Median(idle), Median(during));
+        bench::SpreadOf(idle).median, bench::SpreadOf(during).median);
     std::printf("underruns: %llu idle, %llu during the searches (the device late for %llu of these)\n",
                 static_cast<unsigned long long>(underrunsIdle),
                 static_cast<unsigned long long>(underrunsDuring),
                 static_cast<unsigned long long>(deviceDuring));
-    std::printf(
-        "period cost change during the search (target within 10%%), underruns (target 0): %+.1f%%, %llu\n",
-        Median(change), static_cast<unsigned long long>(underrunsDuring));
+    const double changed = bench::SpreadOf(change).median;
+    std::printf("audio thread's period cost change during the search: %+.1f%%\n", changed);
+    bench::PrintLastLine(
+        {bench::Verdict(QStringLiteral("audio period cost change during the search, either way"),
+                        std::abs(changed), 10, QStringLiteral("%"), 1),
+         bench::Verdict(QStringLiteral("underruns during the searches"), double(underrunsDuring), 0,
+                        QString(), 0)});
     return 0;
 }
 
@@ -328,7 +448,7 @@ int main(int argc, char** argv) {
     audio::realtime::KeepProcessMemoryMapped(); // as the program does
     QApplication app(argc, argv);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s make|walk|fill|audio DIR\n", argv[0]);
+        std::fprintf(stderr, "usage: %s make|walk|fill|audio|repeat DIR\n", argv[0]);
         return 2;
     }
     const QString what = QString::fromLocal8Bit(argv[1]);
@@ -339,6 +459,8 @@ int main(int argc, char** argv) {
         return Walk(dir);
     if (what == "fill")
         return Fill(dir);
+    if (what == "repeat")
+        return Repeat(dir);
     if (what == "audio")
         return Audio(dir);
     return 2;

@@ -2,13 +2,17 @@
 
 #include "platform/files/native_path.h"
 #include "platform/files/program_file.h"
+#include "platform/files/trailer_batch.h"
 #include "platform/files/windows1252.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <fcntl.h>
 #include <iterator>
+#include <span>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kelvane::search {
 
@@ -47,12 +51,20 @@ struct FolderResults {
     QStringList names;
 };
 
-FolderResults ReadFolder(const QByteArray& folder, int dirfd, const std::vector<QByteArray>& names) {
+// A folder whose files wait for their trailers, with a descriptor of its own: the walk closes its
+// own once the folder's visit ends.
+struct PendingFolder {
+    QByteArray path;
+    int fd = -1;
+    std::vector<QByteArray> names;
+};
+
+FolderResults ResultsOf(const PendingFolder& folder, std::span<const files::TrailerRead> trailers) {
     FolderResults found;
-    const QString folderPath = files::PathFromNative(folder);
-    found.results.reserve(names.size());
-    for (const QByteArray& name : names) {
-        const files::TrailerRead trailer = files::ReadId3v1(dirfd, name.constData());
+    const QString folderPath = files::PathFromNative(folder.path);
+    found.results.reserve(folder.names.size());
+    for (std::size_t i = 0; i < folder.names.size(); ++i) {
+        const files::TrailerRead& trailer = trailers[i];
         if (trailer.opened && !trailer.regular)
             continue; // replaced by a FIFO or a device since the listing
         SearchResult result;
@@ -63,14 +75,68 @@ FolderResults ReadFolder(const QByteArray& folder, int dirfd, const std::vector<
         } else {
             // Not ours to read: its size still shows.
             struct stat info {};
-            if (::fstatat(dirfd, name.constData(), &info, 0) == 0)
+            if (::fstatat(folder.fd, folder.names[i].constData(), &info, 0) == 0)
                 result.Size = info.st_size;
         }
-        found.names.append(files::PathFromNative(name));
+        found.names.append(files::PathFromNative(folder.names[i]));
         found.results.push_back(std::move(result));
     }
     return found;
 }
+
+// Gathers the walk's folders until they hold a batch's worth of files, so that the trailers of
+// small folders are read together, and puts their results in walk order.
+class TrailerReader {
+public:
+    explicit TrailerReader(std::deque<FolderResults>& out) : out_(out) {}
+    ~TrailerReader() { flush(); }
+
+    void add(const QByteArray& folder, int dirfd, const std::vector<QByteArray>& names) {
+        const int fd = ::fcntl(dirfd, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) {
+            // Out of descriptors: this folder is read now, on the walk's own descriptor.
+            flush();
+            pending_.push_back({folder, dirfd, names});
+            readPending();
+            pending_.clear();
+            return;
+        }
+        pending_.push_back({folder, fd, names});
+        files_ += names.size();
+        if (files_ >= files::TrailerBatch::kFiles)
+            flush();
+    }
+
+    void flush() {
+        readPending();
+        for (const PendingFolder& f : pending_)
+            ::close(f.fd);
+        pending_.clear();
+        files_ = 0;
+    }
+
+private:
+    void readPending() {
+        batchFiles_.clear();
+        for (const PendingFolder& f : pending_)
+            for (const QByteArray& name : f.names)
+                batchFiles_.push_back({f.fd, &name});
+        trailers_.resize(batchFiles_.size());
+        batch_.read(batchFiles_, trailers_);
+        std::size_t at = 0;
+        for (const PendingFolder& f : pending_) {
+            out_.push_back(ResultsOf(f, std::span(trailers_).subspan(at, f.names.size())));
+            at += f.names.size();
+        }
+    }
+
+    std::deque<FolderResults>& out_;
+    files::TrailerBatch batch_;
+    std::vector<PendingFolder> pending_;
+    std::size_t files_ = 0;
+    std::vector<files::FileInFolder> batchFiles_;
+    std::vector<files::TrailerRead> trailers_;
+};
 
 } // namespace
 
@@ -84,12 +150,17 @@ SearchOutcome RunSearch(const QString& root, const QString& type, const std::ato
     // array step by step maps and unmaps memory again and again, and each unmapping stalls every
     // thread of the process, the audio thread among them.
     std::deque<FolderResults> folders;
+    {
+        TrailerReader reader(folders);
+        const FolderVisit visit = [&reader](const QByteArray& folder, int dirfd,
+                                            const std::vector<QByteArray>& names) {
+            reader.add(folder, dirfd, names);
+        };
+        outcome.end = WalkFolders(root, matches, visit, cancel, &outcome.error);
+    } // the last folders read
     std::size_t count = 0;
-    const FolderVisit visit = [&](const QByteArray& folder, int dirfd, const std::vector<QByteArray>& names) {
-        folders.push_back(ReadFolder(folder, dirfd, names));
-        count += folders.back().results.size();
-    };
-    outcome.end = WalkFolders(root, matches, visit, cancel, &outcome.error);
+    for (const FolderResults& f : folders)
+        count += f.results.size();
     outcome.SearchResults.reserve(count);
     outcome.FoundNames.reserve(qsizetype(count));
     for (FolderResults& f : folders) {

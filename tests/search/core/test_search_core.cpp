@@ -230,6 +230,62 @@ TEST_F(SearchCore, FoldersAndFilesItMayNotReadAreLeftOutOrUnknown) {
     ::chmod((root() + "/listonly").constData(), 0755);
 }
 
+int OpenDescriptors() {
+    return int(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator()));
+}
+
+// The trailers are read in batches through io_uring where the kernel allows, else one file at a
+// time: both give the same search, file for file. A batch holds one large folder's files in part,
+// or the files of several small folders.
+TEST_F(SearchCore, BatchedAndPlainTrailerReadsFindTheSame) {
+    const QByteArray audio(500, '\x55');
+    for (int i = 0; i < 150; ++i) { // more than one batch in one folder
+        const QByteArray n = QByteArray::number(i);
+        file("many/" + n + ".mp3", i % 3 == 0 ? audio : audio + Trailer("Song " + n, "Artist " + n));
+    }
+    file("many/short.mp3", "TAG");
+    file("a/b/deep.mp3", audio + Trailer("Deep", "Down"));
+    ASSERT_EQ(::symlink("../a/b/deep.mp3", (root() + "/many/link.mp3").constData()), 0);
+    ASSERT_EQ(::mkfifo((root() + "/many/pipe.mp3").constData(), 0644), 0);
+    for (int k = 0; k < 30; ++k) { // small folders, batches across them
+        for (int j = 0; j < 3; ++j) {
+            const QByteArray n = QByteArray::number(k) + "-" + QByteArray::number(j);
+            file("small/" + QByteArray::number(k) + "/" + n + ".mp3", audio + Trailer("Small " + n, "Few"));
+        }
+    }
+    ASSERT_EQ(::mkfifo((root() + "/small/7/pipe.mp3").constData(), 0644), 0);
+
+    const int descriptors = OpenDescriptors();
+    const SearchOutcome batched = RunSearch(rootPath(), "mp3");
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    ::setenv("KELVANE_NO_IO_URING", "1", 1);
+    const SearchOutcome plain = RunSearch(rootPath(), "mp3");
+    ::unsetenv("KELVANE_NO_IO_URING");
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    ASSERT_EQ(batched.end, WalkEnd::Done);
+    ASSERT_EQ(plain.end, WalkEnd::Done);
+    ASSERT_EQ(batched.FoundNames.size(), 153 + 90);
+    EXPECT_EQ(batched.FoundNames, plain.FoundNames);
+    ASSERT_EQ(batched.SearchResults.size(), plain.SearchResults.size());
+    for (std::size_t i = 0; i < plain.SearchResults.size(); ++i) {
+        SCOPED_TRACE(plain.FoundNames[qsizetype(i)].toStdString());
+        EXPECT_EQ(batched.SearchResults[i].Title, plain.SearchResults[i].Title);
+        EXPECT_EQ(batched.SearchResults[i].Artist, plain.SearchResults[i].Artist);
+        EXPECT_EQ(batched.SearchResults[i].FolderPath, plain.SearchResults[i].FolderPath);
+        EXPECT_EQ(batched.SearchResults[i].Size, plain.SearchResults[i].Size);
+    }
+    EXPECT_EQ(SearchRecordBytes(batched), SearchRecordBytes(plain));
+    const qsizetype one = batched.FoundNames.indexOf("1.mp3");
+    ASSERT_GE(one, 0);
+    EXPECT_EQ(batched.SearchResults[std::size_t(one)].Title, "Song 1");
+    EXPECT_EQ(batched.SearchResults[0].Title, "Deep"); // sub-folders first
+    const qsizetype small = batched.FoundNames.indexOf("7-2.mp3");
+    ASSERT_GE(small, 0);
+    EXPECT_EQ(batched.SearchResults[std::size_t(small)].Title, "Small 7-2");
+    EXPECT_EQ(batched.SearchResults[std::size_t(small)].FolderPath, rootPath() + "/small/7/");
+}
+
 TEST(SearchSize, MegabytesWithTwoDecimalsRoundedHalfToEven) {
     struct Row {
         std::int64_t bytes;
