@@ -12,7 +12,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace kelvane::controls {
@@ -291,25 +293,12 @@ void Slider::drawSlider(int thumbState, bool recalc) {
 
     const QSize track = back_.size();
     if (track.isEmpty()) {
-        canvas_ = QImage();
-        update();
+        if (!canvas_.isNull() || !drawn_) {
+            canvas_ = QImage();
+            update();
+        }
+        drawn_ = DrawnState{};
         return;
-    }
-    if (canvas_.size() != track)
-        canvas_ = QImage(track, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&canvas_);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-
-    // Track: its picture over its back colour.
-    painter.drawImage(QPoint(0, 0), back_.image());
-
-    // Progress: from the track's start up to the thumb (horizontal), from the thumb to the end (vertical).
-    const QImage& progress = progress_.image();
-    if (!progress.isNull()) {
-        if (horizontal())
-            CopyRect(painter, QPoint(0, 0), progress, QRect(0, 0, x, progress.height()));
-        else
-            CopyRect(painter, QPoint(0, y), progress, QRect(0, y, progress.width(), progress.height()));
     }
 
     const PictureSurface* source = nullptr;
@@ -330,13 +319,60 @@ void Slider::drawSlider(int thumbState, bool recalc) {
             break;
         }
     }
+
+    // The canvas is a function of these alone: when none has changed since it was drawn, neither
+    // has it, and the timers that write the same Value many times a second cost nothing.
+    const DrawnState state{track,
+                           horizontal(),
+                           QPoint(x, y),
+                           bar_.size(),
+                           back_.image().cacheKey(),
+                           progress_.image().cacheKey(),
+                           source ? source->image().cacheKey() : 0};
+    if (drawn_ && *drawn_ == state && canvas_.size() == track)
+        return;
+    const std::optional<DrawnState> before = drawn_;
+    drawn_ = state;
+
+    if (canvas_.size() != track)
+        canvas_ = QImage(track, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas_);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+
+    // Track: its picture over its back colour.
+    painter.drawImage(QPoint(0, 0), back_.image());
+
+    // Progress: from the track's start up to the thumb (horizontal), from the thumb to the end (vertical).
+    const QImage& progress = progress_.image();
+    if (!progress.isNull()) {
+        if (horizontal())
+            CopyRect(painter, QPoint(0, 0), progress, QRect(0, 0, x, progress.height()));
+        else
+            CopyRect(painter, QPoint(0, y), progress, QRect(0, y, progress.width(), progress.height()));
+    }
+
     if (source != nullptr) {
         const QImage& thumb = source->image();
         if (!thumb.isNull())
             CopyRect(painter, QPoint(x, y), thumb, QRect(QPoint(0, 0), bar_.size()));
     }
     painter.end();
-    update();
+
+    // A thumb that only moved changes the track between its old and its new place (the progress
+    // fill follows it there); anything else changes the whole canvas.
+    DrawnState moved = state;
+    if (before)
+        moved.thumbAt = before->thumbAt;
+    if (!before || !(*before == moved)) {
+        update();
+        return;
+    }
+    const QPoint from = before->thumbAt;
+    const QRect span =
+        horizontal()
+            ? QRect(std::min(from.x(), x), 0, std::abs(from.x() - x) + bar_.size().width(), track.height())
+            : QRect(0, std::min(from.y(), y), track.width(), std::abs(from.y() - y) + bar_.size().height());
+    update(span);
 }
 
 void Slider::updateValueFromBar() {

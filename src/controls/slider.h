@@ -6,7 +6,9 @@
 // host never raises it, a value outside Min..Max is ignored rather than clamped, and values written
 // while the user holds the thumb are ignored so the thumb stays under the pointer.
 //
-// Everything is drawn into a persistent track canvas by drawSlider(); paintEvent only shows it.
+// Everything is drawn into a persistent track canvas by drawSlider(); paintEvent only shows it. The
+// canvas is drawn again only when something it shows has changed, and only the changed part of the
+// control is repainted.
 // The hover state is polled by a 10 ms timer that switches itself off when the pointer leaves.
 #pragma once
 
@@ -15,6 +17,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -165,6 +168,17 @@ private:
     bool down_ = false;
     std::int16_t largeChange_ = 0;
     int position_ = 0;
+
+    // What the canvas was last drawn from; none until it is first drawn.
+    struct DrawnState {
+        QSize track;
+        bool horizontal = false;
+        QPoint thumbAt;
+        QSize thumbSize;
+        qint64 back = 0, progress = 0, thumb = 0; // the surfaces' images, by their cache keys
+        bool operator==(const DrawnState&) const = default;
+    };
+    std::optional<DrawnState> drawn_;
 
     // Where a track click put the thumb, applied at the release even if the host writes Value meanwhile.
     std::optional<int> pendingClickBarPos_;

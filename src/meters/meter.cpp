@@ -106,9 +106,18 @@ void MeterFace::FloodFillSurface(int x, int y, std::uint32_t colour) {
 void MeterFace::SetTip(int x, int y) {
     if (x == X2 && y == Y2)
         return;
+    // Only where the needle was and where it goes: the face around it stays as it is on the screen.
+    const QRect before = needleArea();
     X2 = x;
     Y2 = y;
-    update();
+    update(before.united(needleArea()));
+}
+
+QRect MeterFace::needleArea() const {
+    // The line's box, grown by half the pen, its round cap and a pixel of antialiasing.
+    const int margin = std::max(BorderWidth, 1) / 2 + 2;
+    return QRect(QPoint(std::min(X1, X2), std::min(Y1, Y2)), QPoint(std::max(X1, X2), std::max(Y1, Y2)))
+        .adjusted(-margin, -margin, margin, margin);
 }
 
 void MeterFace::paintEvent(QPaintEvent*) {

@@ -47,6 +47,9 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // What the needle covers.
+    QRect needleArea() const;
+
     QImage picture_;
 };
 

@@ -107,7 +107,17 @@ void MorphDisplay::Redraw() {
     PaintBackground();
     PaintBorderAndShape();
     ShowValue(true);
+    shown_ = surface_;
     update();
+}
+
+void MorphDisplay::Present() {
+    // A value written again (the clock's rows are written ten times a second) leaves the surface as
+    // it was, and the screen is left alone.
+    const QRect changed = ChangedArea(shown_, surface_);
+    shown_ = surface_;
+    if (!changed.isEmpty())
+        update(changed);
 }
 
 void MorphDisplay::CreateMemoryDCs() {
@@ -257,7 +267,7 @@ void MorphDisplay::DrawMainValue(const QString& mantissa, bool forced) {
     }
     if (repainted)
         RepaintMarksOverCells();
-    update();
+    Present();
     lastMainText_ = t;
 }
 
@@ -276,7 +286,7 @@ void MorphDisplay::DrawExponentValue(const QString& exponent, bool forced) {
                           cellWidthExp_, cellHeightExp_);
         }
     }
-    update();
+    Present();
     lastExponentText_ = t;
 }
 

@@ -163,6 +163,8 @@ private:
     void RestoreRect(int x, int y, int w, int h);
 
     void ShowValue(bool forced);
+    // Repaints the part of the control where the surface differs from what was last shown.
+    void Present();
     void DrawMainValue(const QString& mantissa, bool forced);
     void DrawExponentValue(const QString& exponent, bool forced);
     void MarkThousandsSeparators(const QString& t);
@@ -184,6 +186,7 @@ private:
 
     // The control's persistent surface and the off-screen surfaces (null when 0 x 0).
     QImage surface_;
+    QImage shown_; // the surface as last handed to the screen
     QImage backBuffer_;
     QImage horzSegmentSurface_;
     QImage vertSegmentSurface_;

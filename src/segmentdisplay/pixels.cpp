@@ -69,4 +69,30 @@ void StretchGradient(QImage& dst, int dx, int dy, int dw, int dh, const Gradient
     }
 }
 
+QRect ChangedArea(const QImage& before, const QImage& after) {
+    if (before.constBits() == after.constBits() && before.size() == after.size())
+        return {}; // one picture: nothing was drawn in between
+    if (before.size() != after.size() || before.format() != after.format() || after.depth() != 32)
+        return before.rect().united(after.rect());
+    int top = -1, bottom = -1, left = after.width(), right = -1;
+    for (int y = 0; y < after.height(); ++y) {
+        const auto* was = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+        const auto* is = reinterpret_cast<const QRgb*>(after.constScanLine(y));
+        if (std::equal(is, is + after.width(), was))
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        const auto first = std::mismatch(is, is + after.width(), was).first - is;
+        int last = after.width() - 1;
+        while (last > first && is[last] == was[last])
+            --last;
+        left = std::min(left, static_cast<int>(first));
+        right = std::max(right, last);
+    }
+    if (top < 0)
+        return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 } // namespace kelvane::segmentdisplay

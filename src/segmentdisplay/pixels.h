@@ -6,6 +6,7 @@
 #include "segmentdisplay/gradient.h"
 
 #include <QImage>
+#include <QRect>
 #include <QRegion>
 
 #include <algorithm>
@@ -43,5 +44,9 @@ void CopyPixels(QImage& dst, int dx, int dy, const QImage& src, int sx, int sy, 
 // source rectangle outside the image draw nothing.
 void StretchGradient(QImage& dst, int dx, int dy, int dw, int dh, const GradientImage& g, int sx, int sy,
                      int sw, int sh);
+
+// The smallest rectangle holding every pixel in which after differs from before: empty when they are
+// alike, the whole of both when their sizes or formats differ.
+QRect ChangedArea(const QImage& before, const QImage& after);
 
 } // namespace kelvane::segmentdisplay

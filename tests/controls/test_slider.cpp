@@ -1,10 +1,12 @@
 // The picture track bar: its value/offset arithmetic, the range setters' refusals, Change only for
 // the user's actions, track clicks surviving the host's position updates, the hover timer, the
-// fallback colours without pictures, and what it stores in the host's property bag.
+// fallback colours without pictures, what it stores in the host's property bag, and what a value
+// written again (or anew) repaints.
 #include "controls/slider.h"
 #include "controls/slider_skins.h"
 
 #include "platform/forms/property_bag.h"
+#include "support/paint_log.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -111,6 +113,49 @@ TEST(Slider, ValueToThumbOffset) {
         s->setValue(c.value);
         EXPECT_EQ(s->Value(), c.value);
         EXPECT_EQ(s->BarPos(), c.barPos) << c.min << ".." << c.max << " value " << c.value;
+    }
+}
+
+// The host writes the position many times a second: the same Value or Max again draws and repaints
+// nothing, and a new Value repaints only the track between the thumb's old and new places, which
+// then reads as a slider given that value from the start.
+TEST(Slider, RepaintsOnlyWhatAValueChanges) {
+    using kelvane::testing::PaintLog;
+    struct Case {
+        bool horizontal;
+        int from, to;
+        QRect repainted;
+    };
+    // A 100-pixel track and a 10-pixel thumb: L = 90. Vertical bars put Max at the top.
+    const Case cases[] = {
+        {true, 20, 30, QRect(18, 0, 19, 10)},  // thumb from 18 to 27
+        {true, 30, 20, QRect(18, 0, 19, 10)},  // and back
+        {false, 20, 30, QRect(0, 63, 10, 19)}, // thumb from 72 to 63
+        {true, 0, 100, QRect(0, 0, 100, 10)},  // end to end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.horizontal ? "horizontal " : "vertical ") << c.from << " to " << c.to);
+        auto s = c.horizontal ? makeSlider(100, 10, 10, true) : makeSlider(10, 100, 10, false);
+        s->setValue(c.from);
+        PaintLog log(s.get());
+        const qint64 drawn = s->Canvas().cacheKey();
+        for (int again = 0; again < 3; ++again) {
+            s->setValue(c.from);
+            s->setMax(100);
+        }
+        PaintLog::Deliver();
+        EXPECT_EQ(log.count(), 0);
+        EXPECT_EQ(s->Canvas().cacheKey(), drawn) << "drawn again";
+
+        s->setValue(c.to);
+        PaintLog::Deliver();
+        EXPECT_GE(log.count(), 1);
+        EXPECT_EQ(log.painted().boundingRect(), c.repainted);
+        auto fresh = c.horizontal ? makeSlider(100, 10, 10, true) : makeSlider(10, 100, 10, false);
+        fresh->setValue(c.to);
+        EXPECT_EQ(s->Canvas(), fresh->Canvas());
+        EXPECT_EQ(PaintLog::OnScreen(s.get()), s->Canvas().convertToFormat(QImage::Format_RGB32));
     }
 }
 

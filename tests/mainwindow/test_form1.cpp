@@ -1,6 +1,6 @@
 // The main window built whole on the offscreen platform with the test's own services: start-up
 // with the mixer probe failing and succeeding, the CD probe over cue/bin images, the notification
-// icon, the exit buttons and what the shut-down writes.
+// icon, the exit buttons, what the shut-down writes, and a window at rest repainting nothing.
 #include "audio/engine.h"
 #include "decks/deck_engine.h"
 #include "decks/panel/dj_console.h"
@@ -15,6 +15,7 @@
 #include "platform/forms/message_boxes.h"
 #include "platform/forms/settings.h"
 #include "platform/forms/twips.h"
+#include "recording/recording_panel.h"
 #include "search/panel/search_panel.h"
 #include "segmentdisplay/morph_display.h"
 #include "support/audio_fixtures.h"
@@ -22,6 +23,7 @@
 #include "support/fake_launcher.h"
 #include "support/fake_reports.h"
 #include "support/fake_wavein.h"
+#include "support/paint_log.h"
 #include "support/stderr_capture.h"
 
 #include <QCoreApplication>
@@ -324,6 +326,62 @@ TEST_F(Form1Test, ControlsAreUncoveredAndApartOnCommonScreens) {
         EXPECT_TRUE(form->grab().toImage().save(
             pictures.filePath(QStringLiteral("form1-%1x%2.png").arg(screen.width()).arg(screen.height()))));
     }
+    form->Command13_Click();
+}
+
+// The window as a user leaves it, nothing playing: the timers that run meanwhile tick again and
+// again (the track slider's 40 times a second, the clock rows' and the decks' 10 times), and
+// nothing on the screen is repainted, since every tick writes what is already shown.
+TEST_F(Form1Test, AWindowAtRestRepaintsNothingWhileItsTimersTick) {
+    withDecks();
+    auto form = makeForm(true);
+    form->Load();
+    form->show();
+    decks::DjConsole* console = form->djConsole();
+    ASSERT_NE(console, nullptr);
+    ASSERT_NE(form->recordingPanel(), nullptr);
+    TrackDisplayPanel& track = form->jukebox()->trackDisplay();
+    Slideshow& slideshow = form->jukebox()->slideshow();
+    timetravel::TimeTravelPanel& time = form->timePanel();
+    // The colons blink, a change the user is meant to see: left out.
+    for (forms::Timer* blink : {&time.Timer9, &time.Timer10, &time.ColonPhase})
+        blink->setEnabled(false);
+    const std::vector<forms::Timer*> timers = {&track.Timer11,
+                                               &track.Timer16,
+                                               &time.Timer1,
+                                               &time.Timer2,
+                                               &time.Timer3,
+                                               &time.Timer8,
+                                               &slideshow.Timer60,
+                                               &slideshow.Timer17,
+                                               &slideshow.Timer18,
+                                               &form->jukebox()->Timer12,
+                                               &form->jukebox()->Timer13,
+                                               &form->jukebox()->Timer14,
+                                               &console->analyzers().Timer200(),
+                                               &console->panel().Timer150(),
+                                               &console->SFader().TimeDJ(),
+                                               &form->recordingPanel()->Timer25};
+    const auto tick = [&] {
+        for (forms::Timer* timer : timers)
+            timer->fire();
+    };
+    // The first ticks show the clock, the keypad and the positions; the second copies the volume the
+    // first wrote into its large readout.
+    tick();
+    tick();
+    kelvane::testing::PaintLog::Settle();
+    kelvane::testing::PaintLog log;
+    for (int round = 0; round < 3; ++round)
+        tick();
+    kelvane::testing::PaintLog::Deliver();
+    QStringList repainted;
+    for (auto it = log.byWidget().begin(); it != log.byWidget().end(); ++it)
+        repainted << QStringLiteral("%1 (%2)").arg(it.key()).arg(it.value());
+    EXPECT_TRUE(repainted.isEmpty()) << repainted.join(", ").toStdString();
+    EXPECT_TRUE(track.Timer11.Enabled());
+    EXPECT_TRUE(time.Timer3.Enabled());
+    EXPECT_TRUE(console->analyzers().Timer200().Enabled());
     form->Command13_Click();
 }
 

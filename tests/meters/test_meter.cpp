@@ -1,9 +1,10 @@
 // The needle meter: tips for silence, half and full scale in every style, the every-second-buffer
 // step, the peak over the recorded samples only, the layout sizes, the stored properties, and a
-// rendering with its faces and needles.
+// rendering with its faces and needles, and what a needle repaints.
 #include "meters/meter.h"
 #include "support/fake_reports.h"
 #include "support/fake_wavein.h"
+#include "support/paint_log.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -174,6 +175,38 @@ TEST_F(MeterTest, RendersAsATwoNeedleMeter) {
                 QDir(QString::fromLocal8Bit(dir)).filePath(QString("meter_style%1.png").arg(s)));
         }
     }
+}
+
+// A needle that stands repaints nothing; one that moves repaints its face only around where it was
+// and where it goes, and the screen then shows the face as a whole new rendering does.
+TEST_F(MeterTest, ANeedleRepaintsOnlyWhereItMoves) {
+    using kelvane::testing::PaintLog;
+    meter->ReadProperties(kelvane::forms::PropertyBag({{"Style", 1}, {"NeedleColor", 128}}));
+    meter->show();
+    meter->StartVU();
+    Feed(16384, 8192);
+    Feed(16384, 8192);
+    MeterFace* left = meter->Face(1, false);
+    MeterFace* right = meter->Face(1, true);
+    PaintLog leftLog(left), rightLog(right);
+    Feed(16384, 8192);
+    Feed(16384, 8192);
+    PaintLog::Deliver();
+    EXPECT_EQ(leftLog.count() + rightLog.count(), 0);
+
+    const QPoint pivot(left->X1, left->Y1), from(left->X2, left->Y2);
+    Feed(32768, 8192);
+    Feed(32768, 8192);
+    const QPoint to(left->X2, left->Y2);
+    ASSERT_NE(from, to);
+    PaintLog::Deliver();
+    EXPECT_EQ(rightLog.count(), 0);
+    EXPECT_GE(leftLog.count(), 1);
+    const QRect needles = QRect(pivot, from).normalized().united(QRect(pivot, to).normalized());
+    const QRect painted = leftLog.painted().boundingRect();
+    EXPECT_TRUE(needles.adjusted(-3, -3, 3, 3).contains(painted)) << ::testing::PrintToString(painted);
+    EXPECT_LT(painted.width() * painted.height(), left->width() * left->height());
+    EXPECT_EQ(PaintLog::OnScreen(left), left->grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST(MeterWithoutCapture, RestsAndNothingFails) {

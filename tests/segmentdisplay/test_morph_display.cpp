@@ -1,8 +1,9 @@
 // The display control on Qt's offscreen platform: exact pixels of its off-screen surface for
 // digits, symbols, alignment, partial repaints, separators, the clock's configuration and the
-// window shape; its presets and its stored settings.
+// window shape; what reaches the screen when a value is written; its presets and its stored settings.
 #include "segmentdisplay/morph_display.h"
 #include "segmentdisplay/regions.h"
+#include "support/paint_log.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -215,6 +216,41 @@ TEST(MorphDisplay, ValueChangeRepaintsOnlyTheChangedCells) {
     Poison(*d, changed.x(), changed.y());
     d->SetValue("1234567891");
     EXPECT_EQ(img.pixel(changed), kRed);
+}
+
+// The clock writes its rows ten times a second: a value written again repaints nothing on the screen
+// (the point and the colon are erased and drawn again, to the same pixels), a new one repaints only
+// the cells it changed, and the screen then shows the surface.
+TEST(MorphDisplay, TheScreenIsRepaintedOnlyWhereTheValueChanged) {
+    using kelvane::testing::PaintLog;
+    struct Case {
+        const char *before, *after;
+        QRect within; // null: nothing is repainted
+    };
+    const Case cases[] = {
+        {"1234567891", "1234567891", {}},
+        {"12:34.5", "12:34.5", {}},
+        {"1E+12", "1E+12", {}},
+        {"1234567891", "1234567890", QRect(MainLeft(19), 5, 11, 21)},
+        {"1E+12", "1E+13", QRect(ExpLeft(0), 0, 4 * 11, 31)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " then " + c.after);
+        auto d = Shown();
+        d->SetValue(c.before);
+        PaintLog log(d.get());
+        d->SetValue(c.after);
+        PaintLog::Deliver();
+        if (c.within.isNull()) {
+            EXPECT_EQ(log.count(), 0);
+        } else {
+            EXPECT_GE(log.count(), 1);
+            EXPECT_FALSE(log.painted().isEmpty());
+            EXPECT_TRUE(c.within.contains(log.painted().boundingRect()))
+                << ::testing::PrintToString(log.painted().boundingRect());
+        }
+        EXPECT_EQ(PaintLog::OnScreen(d.get()), d->surfaceImage());
+    }
 }
 
 TEST(MorphDisplay, SignChangeRepaintsEveryCellInTheOtherColours) {

@@ -43,6 +43,21 @@ SpectrumAnalyzer::SpectrumAnalyzer(QWidget* parent)
 }
 
 void SpectrumAnalyzer::copyFrom(const QImage& source, const QRect& src) {
+    // A copy that changes no pixel (a silent deck, tick after tick) draws and repaints nothing.
+    const QRect covered = QRect(QPoint(0, 0), src.size()).intersected(picture_.rect());
+    if (source.format() == picture_.format() && source.depth() == 32 &&
+        source.rect().contains(src.topLeft()) &&
+        source.rect().contains(src.topLeft() + covered.bottomRight())) {
+        bool same = true;
+        for (int y = 0; same && y <= covered.bottom(); ++y) {
+            const auto* from =
+                reinterpret_cast<const QRgb*>(source.constScanLine(src.top() + y)) + src.left();
+            const auto* to = reinterpret_cast<const QRgb*>(picture_.constScanLine(y));
+            same = std::equal(from, from + covered.width(), to);
+        }
+        if (same)
+            return;
+    }
     QPainter p(&picture_);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(QPoint(0, 0), source, src);
@@ -110,10 +125,20 @@ void SpectrumAnalyzers::Timer200Tick() {
         return;
     for (int d = 1; d <= 2; ++d) {
         decks_->ReadDeckSpectrum(d);
-        DrawBars(abuff_, gph_, decks_->Spectrum(d));
-        if (SpectrumAnalyzer* target = analyzer(d))
+        const DeckSpectrum& spectrum = decks_->Spectrum(d);
+        SpectrumAnalyzer* target = analyzer(d);
+        // The picture is drawn from the spectrum alone: the same spectrum onto the picture it was drawn
+        // onto last, untouched since, would draw the same pixels (a deck that stands, ten times a
+        // second).
+        Drawn& drawn = drawn_[d - 1];
+        if (target && drawn.target == target && drawn.pictureKey == target->picture().cacheKey() &&
+            drawn.spectrum == spectrum)
+            continue;
+        DrawBars(abuff_, gph_, spectrum);
+        if (target)
             target->copyFrom(abuff_, QRect(0, 0, kCopyWidth, kCopyHeight));
         abuff_.fill(Qt::black);
+        drawn = target ? Drawn{target, target->picture().cacheKey(), spectrum} : Drawn{};
     }
 }
 

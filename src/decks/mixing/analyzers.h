@@ -34,7 +34,7 @@ public:
     // The persistent picture, at design size.
     const QImage& picture() const { return picture_; }
     // Copies the source's area src onto the picture at (0, 0) (a plain copy, clipped to the picture)
-    // and repaints.
+    // and repaints, unless the copy would change no pixel.
     void copyFrom(const QImage& source, const QRect& src);
 
     QSize sizeHint() const override { return {kWidth, kHeight}; }
@@ -82,8 +82,16 @@ public:
     static void DrawBars(QImage& strip, const QImage& barPicture, const DeckSpectrum& spectrum);
 
 private:
+    // What a deck's analyser was last drawn from, and its picture as that left it.
+    struct Drawn {
+        const SpectrumAnalyzer* target = nullptr;
+        qint64 pictureKey = 0;
+        DeckSpectrum spectrum{};
+    };
+
     DeckSpectra* decks_;
     QPointer<SpectrumAnalyzer> analyzers_[2];
+    Drawn drawn_[2];
     QImage abuff_;
     QImage gph_;
     forms::Timer timer200_;

@@ -1,7 +1,9 @@
 // The spectrum analysers: the bar picture, the rows a magnitude fills, and what each deck's analyser
-// shows after a tick (pixel checks on the analysers' pictures).
+// shows after a tick (pixel checks on the analysers' pictures), and that a deck that stands repaints
+// nothing.
 #include "decks/mixing/analyzers.h"
 #include "mixing_fakes.h"
+#include "support/paint_log.h"
 
 #include <gtest/gtest.h>
 
@@ -158,4 +160,46 @@ TEST(SpectrumAnalyzers, LoudAndBrokenMagnitudesStayWellDrawn) {
     EXPECT_EQ(rgb(strip, 12, 0), rampRow((0 + 1000000 - 20) % 26));
     for (int y = 0; y < 45; ++y)
         EXPECT_EQ(rgb(strip, 16, y), 0u);
+}
+
+// Ten ticks a second over decks that mostly stand still: a spectrum that has not changed draws
+// nothing and repaints nothing, and a deck that changes repaints its own analyser alone.
+TEST(SpectrumAnalyzers, AStandingDeckRepaintsNothing) {
+    using kelvane::testing::PaintLog;
+    QWidget window;
+    window.resize(300, 40);
+    auto* one = new SpectrumAnalyzer(&window);
+    auto* two = new SpectrumAnalyzer(&window);
+    one->setGeometry(0, 0, 137, 31);
+    two->setGeometry(140, 0, 137, 31);
+    window.show();
+    FakeSpectra decks;
+    decks.spectrum[1] = filled(0.1f);
+    SpectrumAnalyzers analysers(&decks, one, two);
+    analysers.Timer200().fire();
+    PaintLog oneLog(one), twoLog(two);
+    const qint64 drawnOne = one->picture().cacheKey(), drawnTwo = two->picture().cacheKey();
+
+    for (int tick = 0; tick < 3; ++tick)
+        analysers.Timer200().fire();
+    PaintLog::Deliver();
+    EXPECT_EQ(oneLog.count() + twoLog.count(), 0);
+    EXPECT_EQ(one->picture().cacheKey(), drawnOne);
+    EXPECT_EQ(two->picture().cacheKey(), drawnTwo);
+    EXPECT_EQ(decks.reads.size(), 8u) << "each tick still reads both decks";
+    // The same pixels copied again change nothing either.
+    one->copyFrom(one->picture(), one->picture().rect());
+    PaintLog::Deliver();
+    EXPECT_EQ(oneLog.count(), 0);
+
+    decks.spectrum[0] = filled(0.146f);
+    analysers.Timer200().fire();
+    PaintLog::Deliver();
+    EXPECT_GE(oneLog.count(), 1);
+    EXPECT_EQ(twoLog.count(), 0);
+    expectBars(
+        one->picture(), [](int) { return 0; }, [](int, int y) { return rampRow(y); }, "full");
+    expectBars(
+        two->picture(), [](int) { return 6; }, [](int, int y) { return rampRow(y - 6); }, "0.1 still");
+    EXPECT_EQ(PaintLog::OnScreen(one), one->picture());
 }
