@@ -3,10 +3,14 @@
 # line: its figures, each with its target and "target met" or "target not met", and the load
 # average. The status is non-zero only when a benchmark could not run; a target not met is
 # reported, not failed. Each bench/<name>/run.sh runs one benchmark from the build folder given as
-# its first argument; those that show windows use the display in DISPLAY (one Xvfb of their own
-# without one).
+# its first argument. The start-up benchmark runs on the display in DISPLAY; run without one, this
+# script gives the benchmarks one Xvfb (1920x1080) for the whole run. The CPU benchmark always
+# starts an Xvfb of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
+fi
 build=${KELVANE_BENCH_BUILD:-build-bench}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVANE_TESTS=OFF -DKELVANE_BENCH=ON
 cmake --build "$build" --parallel "$(nproc)"

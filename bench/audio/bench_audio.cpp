@@ -12,6 +12,7 @@
 //                                             nothing else, for a profiler
 #include "audio/engine.h"
 #include "bench/support/paired_runs.h"
+#include "platform/files/native_path.h"
 #include "support/audio_fixtures.h"
 
 #include <QDir>
@@ -39,8 +40,9 @@ namespace {
 constexpr int kRenderSeconds = 60;
 
 struct Cost {
-    double cpu = 0;  // user + system, seconds
-    double wall = 0; // seconds
+    double cpu = 0;     // user + system, seconds
+    double wall = 0;    // seconds
+    double openCpu = 0; // of cpu, the engine's: made and the files opened, before the first period
 };
 
 double seconds(Clock::time_point from) {
@@ -101,10 +103,12 @@ std::optional<Cost> ffmpegDecode(const QDir& dir) {
 }
 
 // The engine rendering 60 s of the four files offline: made, the files opened and played, the
-// render, the engine ended.
+// render, the engine ended. The making and the opening are counted (and shown apart); each file's
+// exact-length pass runs on its voice's worker before it decodes, so the render counts it.
 std::optional<Cost> engineRender(const QDir& dir, unsigned long long* underruns) {
     const double cpu0 = processCpuSeconds();
     const auto start = Clock::now();
+    double openCpu = 0;
     {
         Engine engine(Engine::Options{.openDevice = false});
         for (const QString& name : kFiles) {
@@ -113,12 +117,13 @@ std::optional<Cost> engineRender(const QDir& dir, unsigned long long* underruns)
                 return std::nullopt;
             v->play();
         }
+        openCpu = processCpuSeconds() - cpu0;
         std::vector<float> block(2 * 4096);
         for (long long done = 0; done < kRenderSeconds * static_cast<long long>(kSampleRate); done += 4096)
             engine.render(block);
         *underruns = engine.underruns();
     }
-    return Cost{processCpuSeconds() - cpu0, seconds(start)};
+    return Cost{processCpuSeconds() - cpu0, seconds(start), openCpu};
 }
 
 std::optional<QString> render(const QDir& dir, int pairs) {
@@ -128,7 +133,7 @@ std::optional<QString> render(const QDir& dir, int pairs) {
         std::printf("render: ffmpeg or the engine could not decode the files\n");
         return std::nullopt;
     }
-    std::vector<double> oursCpu, oursWall, peerCpu, peerWall, ratios;
+    std::vector<double> oursCpu, oursWall, oursOpen, peerCpu, peerWall, ratios;
     for (int pair = 0; pair < pairs; ++pair) {
         std::optional<Cost> ours, peer;
         // Which side goes first alternates, so that neither always runs on a machine the other warmed.
@@ -145,6 +150,7 @@ std::optional<QString> render(const QDir& dir, int pairs) {
         }
         oursCpu.push_back(ours->cpu);
         oursWall.push_back(ours->wall);
+        oursOpen.push_back(ours->openCpu);
         peerCpu.push_back(peer->cpu);
         peerWall.push_back(peer->wall);
         ratios.push_back(ours->cpu / peer->cpu);
@@ -155,6 +161,8 @@ std::optional<QString> render(const QDir& dir, int pairs) {
     std::printf("engine, 60 s render of four mp3 voices: CPU %s, wall %s, underruns %llu\n",
                 qPrintable(bench::Describe(ourCpu, 3, "s")),
                 qPrintable(bench::Describe(bench::SpreadOf(oursWall), 3, "s")), underruns);
+    std::printf("  of its CPU, the engine made and the files opened, before the first period: %s\n",
+                qPrintable(bench::Describe(bench::SpreadOf(oursOpen), 3, "s")));
     std::printf("ffmpeg -threads 1, decode of the same four files: CPU %s, wall %s\n",
                 qPrintable(bench::Describe(theirCpu, 3, "s")),
                 qPrintable(bench::Describe(bench::SpreadOf(peerWall), 3, "s")));
@@ -208,13 +216,13 @@ std::optional<QString> mixcost(const QDir& dir) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::string_view(argv[1]) == "--render-once") {
         unsigned long long underruns = 0;
-        return engineRender(QDir(QString::fromLocal8Bit(argv[2])), &underruns) ? 0 : 1;
+        return engineRender(QDir(files::PathFromNative(argv[2])), &underruns) ? 0 : 1;
     }
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s WORKDIR [pairs]\n", argv[0]);
         return 2;
     }
-    const QDir dir(QString::fromLocal8Bit(argv[1]));
+    const QDir dir(files::PathFromNative(argv[1]));
     const int pairs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     if (!makeFiles(dir)) {
         std::printf("cannot write the mp3 files in %s\n", argv[1]);

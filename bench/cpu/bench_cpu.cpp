@@ -1,8 +1,9 @@
 // The real program's CPU while it idles and while it plays: app::Program as the entry builds it, the
-// whole window up on the display the caller gives, its output device and the VU meter's capture on
-// a private PulseAudio server with a null sink. CPU is the whole process's, user + system, every
+// whole window up under Xvfb (bench/cpu/run.sh starts one), its output device and the VU meter's
+// capture on a private PulseAudio server with a null sink. CPU is the whole process's, user + system, every
 // thread, from /proc/self/stat; each thread's share and wake-ups are printed beside it.
-//   - idle: 30 s with nothing playing, after the start-up has settled;
+//   - idle: 30 s with nothing playing, after the start-up has settled; then the same for the
+//     program's own executable, started beside it on the same display and server (the figure);
 //   - what the UI thread does: after each window (so that the counting weighs on no figure), 10 s
 //     of paint events by widget and timer events by timer interval, a second;
 //   - playing: one mp3 in the jukebox, put in the playlist and started through the panel's own
@@ -14,6 +15,7 @@
 //
 // usage: bench_cpu make <work folder>
 //        bench_cpu measure <work folder>
+#include "bench/support/first_frame_launch.h"
 #include "bench/support/paired_runs.h"
 #include "bench/support/proc_stats.h"
 #include "bench/support/program_run.h"
@@ -30,6 +32,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 using namespace kelvane;
@@ -46,21 +49,47 @@ int make(const QDir& dir) {
     return ok ? 0 : 1;
 }
 
-// The program's CPU over one window, with each thread's share; in % of one core.
+// A process's CPU over one window, with each thread's share; in % of one core.
 struct Window {
+    pid_t pid;
     bench::CpuTimes before;
     std::vector<bench::ThreadStats> threadsBefore;
-    static Window open() { return {*bench::ProcessCpu(getpid()), bench::ThreadsOf(getpid())}; }
-    double close(const char* what) const {
-        const bench::CpuTimes used = *bench::ProcessCpu(getpid()) - before;
+    static std::optional<Window> open(pid_t pid) {
+        const auto cpu = bench::ProcessCpu(pid);
+        if (!cpu)
+            return std::nullopt;
+        return Window{pid, *cpu, bench::ThreadsOf(pid)};
+    }
+    std::optional<double> close(const char* what) const {
+        const auto now = bench::ProcessCpu(pid);
+        if (!now)
+            return std::nullopt;
+        const bench::CpuTimes used = *now - before;
         const double share = 100.0 * used.total() / (kWindowMs / 1000.0);
         std::printf("%s: %.2f %% of a core (user %.2f s, system %.2f s in %d s); by thread:\n%s", what, share,
                     used.user, used.system, kWindowMs / 1000,
-                    qPrintable(bench::ThreadTable(bench::ThreadUse(threadsBefore, bench::ThreadsOf(getpid())),
+                    qPrintable(bench::ThreadTable(bench::ThreadUse(threadsBefore, bench::ThreadsOf(pid)),
                                                   kWindowMs / 1000.0)));
         return share;
     }
 };
+
+// The program's own executable idling beside this process, on the same display and sound server,
+// measured alike: the idle figure of the program as a user starts it.
+std::optional<double> executableIdle(const QDir& dir) {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kelvane");
+    const auto launch = bench::FirstFrameLaunch::Start(program, dir.filePath(QStringLiteral("kelvane.txt")));
+    if (!launch) {
+        std::printf("%s painted no first frame within 30 s\n", qPrintable(program));
+        return std::nullopt;
+    }
+    bench::RunEventLoop(5000); // its start-up's sounds and first ticks are over
+    const auto window = Window::open(launch->pid());
+    if (!window)
+        return std::nullopt;
+    bench::RunEventLoop(kWindowMs);
+    return window->close("idle, the program's executable beside it, whole window, nothing playing");
+}
 
 // Counts the UI thread's paint and timer events while installed on the application.
 class UiActivity : public QObject {
@@ -111,10 +140,13 @@ int measure(bench::ProgramRun& run, const QDir& dir) {
     }
     bench::RunEventLoop(5000); // the start-up's sounds and first ticks are over
 
-    const Window idleWindow = Window::open();
+    const Window idleWindow = *Window::open(getpid());
     bench::RunEventLoop(kWindowMs);
-    const double idle = idleWindow.close("idle, whole window, nothing playing");
+    const double idleHere = *idleWindow.close("idle, whole window, nothing playing");
     UiActivity::count("idle");
+    const auto idle = executableIdle(dir);
+    if (!idle)
+        return 1;
 
     const QString song = dir.filePath(kSong);
     QProcess mpg123;
@@ -135,10 +167,10 @@ int measure(bench::ProgramRun& run, const QDir& dir) {
     bench::RunEventLoop(3000);
     const pid_t peer = static_cast<pid_t>(mpg123.processId());
     const auto peerBefore = bench::ProcessCpu(peer);
-    const Window playingWindow = Window::open();
+    const Window playingWindow = *Window::open(getpid());
     bench::RunEventLoop(kWindowMs);
     const auto peerAfter = bench::ProcessCpu(peer);
-    const double playing = playingWindow.close("playing one mp3 in the jukebox");
+    const double playing = *playingWindow.close("playing one mp3 in the jukebox");
     UiActivity::count("playing");
     const bool stillPlaying = jukebox->Media().playState() == 3;
     jukebox->StopJukebox();
@@ -154,10 +186,11 @@ int measure(bench::ProgramRun& run, const QDir& dir) {
     std::printf("mpg123 -o pulse, the same song to the same server over the same %d s: %.2f %% of a core "
                 "(user %.2f s, system %.2f s)\n",
                 kWindowMs / 1000, peerShare, peerUsed.user, peerUsed.system);
-    bench::PrintLastLine(
-        {bench::Verdict(QStringLiteral("idle CPU, whole window"), idle, 2, QStringLiteral("% of a core"), 2),
-         bench::Verdict(QStringLiteral("playing one mp3 against mpg123"), playing / peerShare, 3,
-                        QStringLiteral("x"), 1)});
+    bench::PrintLastLine({bench::Verdict(QStringLiteral("idle CPU, whole window"), *idle, 2,
+                                         QStringLiteral("% of a core"), 2) +
+                              QStringLiteral(" (in this process %1%)").arg(idleHere, 0, 'f', 2),
+                          bench::Verdict(QStringLiteral("playing one mp3 against mpg123"),
+                                         playing / peerShare, 3, QStringLiteral("x"), 1)});
     return 0;
 }
 

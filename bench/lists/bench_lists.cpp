@@ -12,6 +12,7 @@
 //
 // Prints each figure; the last line holds all four and the target (each under 100 ms).
 #include "audio/engine.h"
+#include "bench/support/paired_runs.h"
 #include "decks/panel/dj_console.h"
 #include "mainwindow/jukebox/jukebox_panel.h"
 #include "mainwindow/playlist_store.h"
@@ -248,10 +249,11 @@ int main(int argc, char** argv) {
     if (rows != kEntries)
         return 1;
 
-    const double worst = std::max({load.wallMs, save.wallMs, exitWrite, addDir.wallMs});
-    std::printf("longest UI stall: LOAD %.1f ms, SAVE %.1f ms, exit write %.1f ms, Add Dir %.1f ms "
-                "(target: each under %.0f ms) %s\n",
-                load.wallMs, save.wallMs, exitWrite, addDir.wallMs, kTargetMs,
-                worst < kTargetMs ? "ok" : "MISSED");
+    const auto stall = [](const char* what, double ms) {
+        return bench::Verdict(QStringLiteral("longest UI stall, ") + QLatin1String(what), ms, kTargetMs,
+                              QStringLiteral(" ms"), 1);
+    };
+    bench::PrintLastLine({stall("LOAD", load.wallMs), stall("SAVE", save.wallMs),
+                          stall("exit write", exitWrite), stall("Add Dir", addDir.wallMs)});
     return 0;
 }

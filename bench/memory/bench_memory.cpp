@@ -3,17 +3,20 @@
 // PulseAudio server. The songs go onto the decks through the deck panel's own operations (added to
 // each deck's list, then played, as a double-click or PLAY does), and the figure is read once both
 // decks know their exact length and have played for a few seconds: VmRSS, with VmHWM (the most it
-// has been) beside it, from /proc/self/status.
+// has been) beside it, from /proc/self/status. At "window up" the program's own executable is
+// started beside it and measured alike, to show the two agree.
 //
 // The files are made by a separate run ("make"), so that the encoder's memory is not counted.
 //
 // usage: bench_memory make <work folder>
 //        bench_memory measure <work folder>
+#include "bench/support/first_frame_launch.h"
 #include "bench/support/paired_runs.h"
 #include "bench/support/proc_stats.h"
 #include "bench/support/program_run.h"
 #include "support/audio_fixtures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <unistd.h>
@@ -41,6 +44,28 @@ void printMemory(const char* when, const bench::ResidentMemory& m) {
     std::printf("%s: VmRSS %.1f MB, VmHWM %.1f MB\n", when, double(m.rssKb) / 1024, double(m.hwmKb) / 1024);
 }
 
+// The program's own executable, started beside this process on the same display and sound server
+// and measured at the same point (its first frame and 3 s), so that the figures of app::Program
+// built here can be read as the executable's: its resident memory and its shared libraries.
+bool checkAgainstExecutable(const QDir& dir, const bench::ResidentMemory& here) {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kelvane");
+    const auto launch = bench::FirstFrameLaunch::Start(program, dir.filePath(QStringLiteral("kelvane.txt")));
+    if (!launch) {
+        std::printf("%s painted no first frame within 30 s\n", qPrintable(program));
+        return false;
+    }
+    bench::RunEventLoop(3000);
+    const auto there = bench::MemoryOf(launch->pid());
+    if (!there)
+        return false;
+    std::printf(
+        "  the program's executable beside it, window up, nothing loaded: VmRSS %.1f MB (%.1f MB here), "
+        "%d shared libraries (%d here)\n",
+        double(there->rssKb) / 1024, double(here.rssKb) / 1024, bench::SharedLibraryCount(launch->pid()),
+        bench::SharedLibraryCount(getpid()));
+    return true;
+}
+
 int measure(bench::ProgramRun& run, const QDir& dir) {
     bench::RunEventLoop(3000); // the start-up's timers and first ticks
     const auto windowUp = bench::MemoryOf(getpid());
@@ -51,6 +76,8 @@ int measure(bench::ProgramRun& run, const QDir& dir) {
         return 1;
     }
     printMemory("window up, nothing loaded", *windowUp);
+    if (!checkAgainstExecutable(dir, *windowUp))
+        return 1;
 
     decks::DeckPanel& panel = console->panel();
     panel.AddtoList(1, dir.filePath(kDeck1));

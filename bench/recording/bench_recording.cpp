@@ -9,6 +9,7 @@
 // under 5 %), and the median CPU cost of a period while recording against the median without
 // (target: within 5 %).
 #include "bench/support/both_decks.h"
+#include "bench/support/paired_runs.h"
 #include "platform/audiocapture/audio_capture.h"
 
 #include <QApplication>
@@ -135,9 +136,9 @@ int main(int argc, char** argv) {
                 1e6 * mean(with));
     std::printf("encoder thread: %.3f s of CPU for %.1f s of MP3 192 kbps\n", encoderCpu, recorded);
     deck.FreeBass();
-    std::printf(
-        "recording: encoder %.2f%% of a core (target < 5%%), audio period %+.2f%% against no recording "
-        "(median CPU, target within 5%%)\n",
-        encoderShare, periodChange);
+    bench::PrintLastLine({bench::Verdict(QStringLiteral("recording: encoder"), encoderShare, 5,
+                                         QStringLiteral("% of a core"), 2),
+                          bench::Verdict(QStringLiteral("audio period against no recording (median CPU)"),
+                                         periodChange, 5, QStringLiteral("%"), 2)});
     return 0;
 }

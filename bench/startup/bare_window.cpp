@@ -21,7 +21,7 @@ protected:
         painter.fillRect(rect(), QColor(32, 34, 38));
         if (!painted_) {
             painted_ = true;
-            kelvane::app::SignalFirstFrame();
+            kelvane::app::SignalFirstFrameWhenFlushed();
         }
     }
 

@@ -7,29 +7,21 @@
 // pairs, the order alternating, after one unmeasured launch of each.
 //
 // usage: bench_startup <program> <bare window> <work folder> [pairs]
+#include "bench/support/first_frame_launch.h"
 #include "bench/support/paired_runs.h"
 #include "bench/support/proc_stats.h"
+#include "platform/files/native_path.h"
 #include "support/pulse_server.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <string>
-#include <vector>
-
-extern char** environ;
 
 using namespace kelvane;
 
@@ -41,54 +33,16 @@ struct Launch {
     int libraries = 0;
 };
 
-// Spawns `program` with the hook's pipe, waits at most 30 s for its first frame, and kills it.
-std::optional<Launch> launchOnce(const std::string& program, const std::string& stderrFile) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return std::nullopt;
-    fcntl(fds[0], F_SETFD, FD_CLOEXEC); // only the write end goes to the child
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        if (std::string(*e).rfind("KELVANE_FIRST_FRAME_FD=", 0) != 0)
-            env.emplace_back(*e);
+// Launches `program` until its first frame (at most 30 s), reads its CPU so far and its libraries,
+// and ends it.
+std::optional<Launch> launchOnce(const QString& program, const QString& stderrFile) {
+    std::optional<Launch> launch;
+    if (const auto run = bench::FirstFrameLaunch::Start(program, stderrFile)) {
+        launch = Launch{run->msToFirstFrame(),
+                        1000 * bench::ProcessCpu(run->pid()).value_or(bench::CpuTimes{}).total(),
+                        bench::SharedLibraryCount(run->pid())};
     }
-    env.push_back("KELVANE_FIRST_FRAME_FD=" + std::to_string(fds[1]));
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string path = program;
-    char* argv[] = {path.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_APPEND, 0644);
-
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (spawned != 0) {
-        close(fds[0]);
-        return std::nullopt;
-    }
-    pollfd p{fds[0], POLLIN, 0};
-    char byte = 0;
-    const bool signalled = poll(&p, 1, 30000) == 1 && read(fds[0], &byte, 1) == 1;
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    close(fds[0]);
-    Launch launch{ms, 0, 0};
-    if (signalled) {
-        launch.cpuMs = 1000 * bench::ProcessCpu(pid).value_or(bench::CpuTimes{}).total();
-        launch.libraries = bench::SharedLibraryCount(pid);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
     usleep(300000); // the display forgets the window before the next launch
-    if (!signalled)
-        return std::nullopt;
     return launch;
 }
 
@@ -100,11 +54,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_startup <program> <bare window> <work folder> [pairs]\n");
         return 2;
     }
-    const std::string program = argv[1], bare = argv[2];
-    const QDir work(QString::fromLocal8Bit(argv[3]));
+    const QString program = files::PathFromNative(argv[1]), bare = files::PathFromNative(argv[2]);
+    const QDir work(files::PathFromNative(argv[3]));
     const int pairs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 7;
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "no DISPLAY: run it through bench/startup/run.sh, which starts one\n");
+        std::fprintf(stderr, "no DISPLAY: it runs on the display its caller gives\n");
         return 1;
     }
     testing::PulseServer server(work.filePath(QStringLiteral("server")));
@@ -114,7 +68,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     server.useInThisProcess(); // inherited by both launches; the bare window makes no sound
-    const std::string log = QFile::encodeName(work.filePath(QStringLiteral("stderr.txt"))).toStdString();
+    const QString log = work.filePath(QStringLiteral("stderr.txt"));
 
     std::vector<double> ours, peer, ratios, ourCpu, peerCpu;
     int ourLibraries = 0, peerLibraries = 0;
@@ -129,7 +83,7 @@ int main(int argc, char** argv) {
         }
         if (!a || !b) {
             std::printf("%s painted no first frame within 30 s (its stderr is in %s)\n",
-                        !a ? program.c_str() : bare.c_str(), log.c_str());
+                        qPrintable(!a ? program : bare), qPrintable(log));
             return 1;
         }
         if (pair < 0)

@@ -2,6 +2,7 @@
 #include "bench/support/program_run.h"
 
 #include "audio/realtime.h"
+#include "platform/files/native_path.h"
 
 #include <QApplication>
 #include <QDir>
@@ -66,7 +67,7 @@ int ProgramBenchMain(int argc, char** argv, const char* name, int (*make)(const 
         std::fprintf(stderr, "usage: %s make|measure <work folder>\n", name);
         return 2;
     }
-    const QDir dir(QString::fromLocal8Bit(argv[2]));
+    const QDir dir(files::PathFromNative(argv[2]));
     // The process set up as the entry (app/main.cpp) sets it up, in the same order.
     audio::realtime::KeepProcessMemoryMapped();
     if (what == "make") {

@@ -1,10 +1,12 @@
 // A measuring hook for the start-up benchmark (bench/startup): when the environment variable
 // KELVANE_FIRST_FRAME_FD names an open file descriptor (the write end of the benchmark's pipe), the
-// program writes one byte to it when its main window has painted its first frame, and closes it.
-// The benchmark's bare Qt window calls the same function, so both sides signal alike. Without the
-// variable nothing happens. Header-only and POSIX-only, so that the bare window links nothing of
-// the program.
+// program writes one byte to it once its main window's first frame is on the display, and closes
+// it. The benchmark's bare Qt window calls the same functions, so both sides signal alike. Without
+// the variable nothing happens. Header-only, on POSIX and Qt Core, so that the bare window links
+// nothing of the program.
 #pragma once
+
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -30,6 +32,12 @@ inline void SignalFirstFrame() {
     [[maybe_unused]] const ssize_t written = write(fd, &byte, 1);
     close(fd);
     unsetenv(kFirstFrameFdVariable); // once, and not handed on to what the program starts
+}
+
+// For the first paintEvent of the window: the byte goes once the event loop is back, when the
+// whole frame (the children painted after the window itself) has been painted and flushed.
+inline void SignalFirstFrameWhenFlushed() {
+    QTimer::singleShot(0, &SignalFirstFrame);
 }
 
 } // namespace kelvane::app

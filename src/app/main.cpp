@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     kelvane::app::Program::SetUpApplication();
     kelvane::app::Program program;
     QObject::connect(&program.form(), &kelvane::mainwindow::Form1::firstFramePainted,
-                     &kelvane::app::SignalFirstFrame);
+                     &kelvane::app::SignalFirstFrameWhenFlushed);
     program.start();
     return QApplication::exec();
 }
