@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <malloc.h>
 
@@ -75,15 +76,18 @@ Program::Program() {
     };
     form_ = std::make_unique<mainwindow::Form1>(std::move(services));
     // FFmpeg and what it pulls in are left out of the executable's start-up (ondemand/); once the
-    // window is up they load on a thread of their own, so that the first song opens at once. Then
-    // the memory the start-up used and freed (the skin's drawing, the panels' first layouts) goes
-    // back to the system, once: the process otherwise keeps what it has mapped (main.cpp).
+    // window's first frame is painted whole (the event loop is back) they load on a thread of their
+    // own, so that the first song opens at once. Then the memory the start-up used and freed (the
+    // skin's drawing, the panels' first layouts) goes back to the system, once: the process
+    // otherwise keeps what it has mapped (main.cpp).
     QObject::connect(form_.get(), &mainwindow::Form1::firstFramePainted, form_.get(), [this] {
-        if (!afterStartUp_.joinable())
-            afterStartUp_ = std::thread([] {
-                ondemand::LoadFfmpeg(nullptr);
-                malloc_trim(0);
-            });
+        QTimer::singleShot(0, form_.get(), [this] {
+            if (!afterStartUp_.joinable())
+                afterStartUp_ = std::thread([] {
+                    ondemand::LoadFfmpeg(nullptr);
+                    malloc_trim(0);
+                });
+        });
     });
     messageBoxes_.setParent(form_.get());
     QApplication::setWindowIcon(mainwindow::ProgramIcon());
