@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # build, tests, benchmarks
-    cmake ninja-build g++ pkg-config clang-format libgtest-dev libbenchmark-dev
+    cmake ninja-build g++ binutils pkg-config clang-format libgtest-dev libbenchmark-dev
     # the search benchmark's peer script
     python3
     # forms toolkit

@@ -1,12 +1,17 @@
 // The real services, wired to the main window.
 #include "app/program.h"
 
+#include "ondemand/libraries.h"
 #include "platform/cdaudio/cd_drives.h"
 #include "platform/files/native_path.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +37,9 @@ void Program::SetUpApplication() {
 }
 
 Program::Program() {
+    // The dashboard at the size the window is shown at (ShowMaximized), drawn while the rest starts.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        skin_.prepare(screen->availableGeometry().size());
     // Without a device the players stay silent; the start-up's probe tells the user.
     QString error;
     if (!engine_.start(&error))
@@ -56,6 +64,7 @@ Program::Program() {
     services.outputDeviceProbe = [this] {
         return engine_.deviceOpen() || audio::Engine::canOpenOutputDevice();
     };
+    services.skin = &skin_;
     services.launcher = &launcher_;
     services.settings = &settings_;
     services.endProgram = [this] {
@@ -66,6 +75,20 @@ Program::Program() {
         QCoreApplication::exit(0);
     };
     form_ = std::make_unique<mainwindow::Form1>(std::move(services));
+    // FFmpeg and what it pulls in are left out of the executable's start-up (ondemand/); once the
+    // window's first frame is painted whole (the event loop is back) they load on a thread of their
+    // own, so that the first song opens at once. Then the memory the start-up used and freed (the
+    // skin's drawing, the panels' first layouts) goes back to the system, once: the process
+    // otherwise keeps what it has mapped (main.cpp).
+    QObject::connect(form_.get(), &mainwindow::Form1::firstFramePainted, form_.get(), [this] {
+        QTimer::singleShot(0, form_.get(), [this] {
+            if (!afterStartUp_.joinable())
+                afterStartUp_ = std::thread([] {
+                    ondemand::LoadFfmpeg(nullptr);
+                    malloc_trim(0);
+                });
+        });
+    });
     messageBoxes_.setParent(form_.get());
     QApplication::setWindowIcon(mainwindow::ProgramIcon());
 }
@@ -73,6 +96,8 @@ Program::Program() {
 Program::~Program() {
     // The window goes before the devices it was given.
     form_.reset();
+    if (afterStartUp_.joinable())
+        afterStartUp_.join();
 }
 
 void Program::start() {

@@ -8,6 +8,7 @@
 #include "decks/deck_engine.h"
 #include "mainwindow/form1.h"
 #include "mainwindow/services.h"
+#include "mainwindow/skin.h"
 #include "platform/bass/audio_engine_link.h"
 #include "platform/cdaudio/cd_device.h"
 #include "platform/cdaudio/engine_sink.h"
@@ -16,6 +17,7 @@
 #include "platform/wavein/engine_wavein.h"
 
 #include <memory>
+#include <thread>
 
 namespace kelvane::app {
 
@@ -44,8 +46,10 @@ private:
     capture::SyslogAndBoxes meterReports_{messageBoxes_}; // the meter recorder's routing errors
     mainwindow::QtProcessLauncher launcher_;
     forms::SettingsStore settings_;
+    mainwindow::Skin skin_; // drawn for the screen while the window is built
     std::unique_ptr<mainwindow::Form1> form_;
-    bool starting_ = false; // inside the main window's start-up, before the event loop runs
+    std::thread afterStartUp_; // beside the shown window: FFmpeg loaded, start-up's freed memory returned
+    bool starting_ = false;    // inside the main window's start-up, before the event loop runs
 };
 
 } // namespace kelvane::app

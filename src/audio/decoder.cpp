@@ -18,6 +18,7 @@
 #include "audio/engine.h"
 #include "audio/midi_timing.h"
 #include "audio/mpeg_audio.h"
+#include "ondemand/libraries.h"
 #include "platform/files/file_io.h"
 #include "platform/files/native_path.h"
 
@@ -43,6 +44,7 @@ extern "C" {
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace kelvane::audio {
@@ -86,16 +88,6 @@ void setError(QString* error, const QString& text) {
 
 // Checks common to every file type: present, readable, not empty.
 bool checkFile(const QString& path, QString* error) {
-    // FFmpeg's notes (bit-rate estimates, damaged packets skipped) are not for the user; the
-    // reasons that matter come back through `error`.
-    static const bool quiet = [] {
-        av_log_set_level(AV_LOG_QUIET);
-        fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-        fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-        fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
-        return true;
-    }();
-    (void)quiet;
     // By the name's own bytes: a name that is not UTF-8 is found too.
     const QByteArray name = files::NativePath(path);
     struct stat info {};
@@ -951,13 +943,55 @@ private:
     fluid_player_t* player_ = nullptr;
 };
 
+// The decoder of a file whose library could not be loaded: it says why, after the checks every
+// file gets, and touches no library.
+class UnavailableDecoder final : public Decoder {
+public:
+    explicit UnavailableDecoder(QString reason) : reason_(std::move(reason)) {}
+
+    bool open(const QString& path, QString* error) override {
+        if (checkFile(path, error)) {
+            setError(error, reason_);
+        }
+        return false;
+    }
+    std::int64_t exactLengthFrames() override { return 0; }
+    int read(float*, int) override { return 0; }
+    void seek(std::int64_t) override {}
+
+private:
+    QString reason_;
+};
+
 } // namespace
 
 std::unique_ptr<Decoder> makeDecoder(const QString& path) {
+    // The libraries are loaded on the first file that needs them. Their notes (bit-rate estimates,
+    // damaged packets skipped, sound-font details) are not for the user; the reasons that matter
+    // come back through open()'s error.
     const QString suffix = QFileInfo(path).suffix().toLower();
+    QString why;
     if (suffix == QLatin1String("mid") || suffix == QLatin1String("midi")) {
+        if (!ondemand::LoadFluidSynth(&why)) {
+            return std::make_unique<UnavailableDecoder>(QStringLiteral("MIDI cannot play: %1").arg(why));
+        }
+        static const bool quiet = [] {
+            fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+            fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+            fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+            return true;
+        }();
+        (void)quiet;
         return std::make_unique<MidiDecoder>();
     }
+    if (!ondemand::LoadFfmpeg(&why)) {
+        return std::make_unique<UnavailableDecoder>(why);
+    }
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_QUIET);
+        return true;
+    }();
+    (void)quiet;
     return std::make_unique<FfmpegDecoder>();
 }
 

@@ -486,7 +486,8 @@ void Form1::Command13_Click() {
 
 void Form1::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, skin_.dashboard(size()));
+    Skin& skin = services_.skin ? *services_.skin : skin_;
+    painter.drawPixmap(0, 0, skin.dashboard(size()));
     if (!painted_) {
         painted_ = true;
         emit firstFramePainted();

@@ -33,6 +33,8 @@ class SettingsStore;
 
 namespace kelvane::mainwindow {
 
+class Skin;
+
 // Finds outside programs on the path and starts them detached with an argument list, never
 // through a shell.
 class ProcessLauncher {
@@ -67,6 +69,7 @@ struct Form1Services {
     capture::WaveInRecorder::Services meterCapture; // the VU meter recorder's mixers and reports
     std::function<void()> endProgram;               // leaves the event loop; the process then ends
     FileDialogs fileDialogs; // the song-list dialogs; empty: Qt's own, on the main window
+    Skin* skin = nullptr;    // the dashboard, already drawing for the screen; null: the window's own
     // The recording window's services; empty members: the window's message boxes, the engine's
     // capture control, Qt's folder and colour dialogs, the real folder check.
     recording::Form100Services recording;

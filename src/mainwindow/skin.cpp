@@ -1,4 +1,4 @@
-// Renders the skin's SVG with QtSvg into a pixmap the window paints from.
+// Renders the skin's SVG with QtSvg into a picture the window paints from.
 #include "mainwindow/skin.h"
 
 #include <QFontDatabase>
@@ -10,6 +10,22 @@ static void InitSkinResource() {
 }
 
 namespace kelvane::mainwindow {
+
+namespace {
+
+// On any thread: QtSvg draws into an image, with the system fonts of the labels.
+QImage RenderDashboard(const QSize& size) {
+    QSvgRenderer renderer(QStringLiteral(":/kelvane/skin/dashboard.svg"));
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    painter.end();
+    return image;
+}
+
+} // namespace
 
 QString RegisterSkinResources() {
     static const QString family = [] {
@@ -31,17 +47,30 @@ QIcon ProgramIcon() {
     return QIcon(QStringLiteral(":/kelvane/skin/kelvane.svg"));
 }
 
+Skin::~Skin() {
+    if (prepared_.valid())
+        prepared_.wait();
+}
+
+void Skin::prepare(const QSize& size) {
+    if (size.isEmpty() || size == cached_.size() || (prepared_.valid() && size == preparedSize_))
+        return;
+    if (prepared_.valid())
+        prepared_.wait();
+    RegisterSkinResources(); // on this thread: the resources and fonts are registered here
+    preparedSize_ = size;
+    prepared_ = std::async(std::launch::async, RenderDashboard, size);
+}
+
 const QPixmap& Skin::dashboard(const QSize& size) {
     if (cached_.size() != size && !size.isEmpty()) {
         RegisterSkinResources();
-        QSvgRenderer renderer(QStringLiteral(":/kelvane/skin/dashboard.svg"));
-        QPixmap pixmap(size);
-        pixmap.fill(Qt::black);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-        painter.end();
-        cached_ = pixmap;
+        QImage image;
+        if (prepared_.valid() && preparedSize_ == size)
+            image = prepared_.get();
+        else
+            image = RenderDashboard(size);
+        cached_ = QPixmap::fromImage(std::move(image));
     }
     return cached_;
 }

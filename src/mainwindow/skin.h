@@ -3,9 +3,12 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
+
+#include <future>
 
 namespace kelvane::mainwindow {
 
@@ -18,10 +21,21 @@ QIcon ProgramIcon();
 // The dashboard drawn at a given size; rendered once per size and kept.
 class Skin {
 public:
+    Skin() = default;
+    Skin(const Skin&) = delete;
+    Skin& operator=(const Skin&) = delete;
+    ~Skin(); // after a drawing still under way
+
+    // Starts drawing the dashboard at `size` on a thread of its own (the skin's vector picture
+    // takes a while at a screen's size), so that the window's first paint at that size finds it
+    // drawn. Call from the UI thread.
+    void prepare(const QSize& size);
     const QPixmap& dashboard(const QSize& size);
 
 private:
     QPixmap cached_;
+    QSize preparedSize_;
+    std::future<QImage> prepared_;
 };
 
 } // namespace kelvane::mainwindow

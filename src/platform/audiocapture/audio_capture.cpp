@@ -2,6 +2,7 @@
 #include "platform/audiocapture/audio_capture.h"
 
 #include "audio/engine.h"
+#include "ondemand/libraries.h"
 #include "platform/audiocapture/recording_session.h"
 #include "platform/audiocapture/sample_source.h"
 #include "platform/audiocapture/waveform_window.h"
@@ -136,6 +137,10 @@ bool AudioCapture::StartRecord() {
         return fail(error);
     if (outputFile_.isEmpty())
         return fail(QStringLiteral("no output file is set"));
+    // The encoders' library, loaded on first use, before the source runs: its loading must not
+    // cost the recording's first seconds.
+    if (!ondemand::LoadFfmpeg(&error))
+        return fail(error);
 
     std::unique_ptr<SampleSource> source;
     MasterFeed* feed = nullptr;

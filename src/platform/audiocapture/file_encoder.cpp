@@ -3,6 +3,7 @@
 // decoder the encoder's delay, so the file plays exactly what was recorded).
 #include "platform/audiocapture/file_encoder.h"
 
+#include "ondemand/libraries.h"
 #include "platform/files/native_path.h"
 
 extern "C" {
@@ -160,6 +161,9 @@ FileEncoder::~FileEncoder() = default;
 
 std::unique_ptr<FileEncoder> FileEncoder::Open(const QString& path, const OutputSpec& spec, int inputRate,
                                                QString* error) {
+    // FFmpeg is loaded on first use; without it nothing can be recorded.
+    if (!ondemand::LoadFfmpeg(error))
+        return nullptr;
     auto d = std::make_unique<Impl>();
     d->path = path;
     const auto fail = [error](const QString& text) {
