@@ -955,6 +955,7 @@ public:
         }
         return false;
     }
+    bool measureLength(int) override { return true; }
     std::int64_t exactLengthFrames() override { return 0; }
     int read(float*, int) override { return 0; }
     void seek(std::int64_t) override {}
