@@ -93,7 +93,8 @@ public:
 
     std::uint64_t overruns() const override { return overruns_.load(); }
 
-    // SDL disables a device that has gone and stops calling back; it never comes back by itself.
+    // SDL marks a device that has gone stopped (and goes on calling back, with silence); it never
+    // comes back by itself.
     bool lost() const override {
         return device_ == 0 || SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
     }
