@@ -18,8 +18,8 @@ packages=(
     libsdl2-dev libkissfft-dev libcdio-dev libcdio-paranoia-dev libsoundtouch-dev libasound2-dev
     # readout font
     fonts-dseg
-    # a private sound server for the sound-server tests and benchmark
-    pulseaudio pulseaudio-utils
+    # a private sound server for the sound-server tests and benchmark; mpg123, the CPU benchmark's peer
+    pulseaudio pulseaudio-utils mpg123
     # asset scripts, the window smoke test and screenshots
     sox libsox-fmt-all espeak-ng xvfb xauth x11-utils xdotool imagemagick
     # the fuzz targets (fuzz/README.md): clang and its libFuzzer runtime

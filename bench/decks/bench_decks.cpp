@@ -6,7 +6,8 @@
 // Prints the audio side's cost per period and the UI side's cost per second of audio, each as a
 // share (targets: under 10 % and under 2 %). The render figure includes the offline readiness
 // check, so it is an upper bound of the callback's cost.
-#include "support/both_decks.h"
+#include "bench/support/both_decks.h"
+#include "bench/support/paired_runs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
     std::printf("UI: %lld ticks of 100 ms, mean %.1f us each (target < 2%% of a second)\n", ticks,
                 1e6 * uiSeconds / double(ticks));
     deck.FreeBass();
-    std::printf("decks: audio %.2f%% of a period, UI %.2f%% of a second\n", audioShare, uiShare);
+    bench::PrintLastLine(
+        {bench::Verdict(QStringLiteral("decks, audio"), audioShare, 10, QStringLiteral("% of a period"), 2),
+         bench::Verdict(QStringLiteral("decks, UI"), uiShare, 2, QStringLiteral("% of a second"), 2)});
     return 0;
 }

@@ -2,7 +2,9 @@
 // message, GotData, the copy, the two peaks, the needle step) and the repaint of both faces when
 // the needles move. The capture device is a stand-in that hands buffers straight back, so only
 // the UI thread's share is measured. The last line gives that cost at 17 buffers a second (the
-// recorder's default 10240-byte buffers at 44100 Hz stereo) as a share of one core.
+// recorder's default 10240-byte buffers at 44100 Hz stereo) as a share of one core (target: at most
+// 1 %, half of what the whole window may cost while it idles).
+#include "bench/support/paired_runs.h"
 #include "meters/meter.h"
 
 #include <QApplication>
@@ -133,8 +135,10 @@ int main(int argc, char** argv) {
     std::sort(perBuffer.begin(), perBuffer.end());
     const double share = perBuffer[2] * 17 * 100;
     std::printf("%d face repaints in %d buffers\n", counter.paints, 5 * 170);
-    std::printf("meter UI-thread cost at 17 buffers/s: %.3f%% of one core (%.1f us per buffer)\n", share,
-                perBuffer[2] * 1e6);
+    std::printf("%.1f us per buffer\n", perBuffer[2] * 1e6);
+    // The meter runs while the window idles, whose whole target is 2 % of a core: half of it at most.
+    bench::PrintLastLine({bench::Verdict(QStringLiteral("meter UI-thread cost at 17 buffers/s"), share, 1,
+                                         QStringLiteral("% of a core"), 3)});
     benchmark::Shutdown();
     return 0;
 }

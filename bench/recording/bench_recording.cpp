@@ -8,8 +8,8 @@
 // Prints the encoder thread's CPU time as a share of one core over the recorded audio (target:
 // under 5 %), and the median CPU cost of a period while recording against the median without
 // (target: within 5 %).
+#include "bench/support/both_decks.h"
 #include "platform/audiocapture/audio_capture.h"
-#include "support/both_decks.h"
 
 #include <QApplication>
 #include <QDir>

@@ -8,6 +8,7 @@
 //
 // usage: bench_soundserver <work folder> [seconds] [device frames]
 #include "audio/engine.h"
+#include "bench/support/paired_runs.h"
 #include "platform/mediaplayer/media_player.h"
 #include "support/audio_fixtures.h"
 #include "support/pulse_server.h"
@@ -129,9 +130,9 @@ int main(int argc, char** argv) {
     }
     std::printf("reference: paplay --latency-msec=%s, same tone and load: %zu gaps over 5 ms\n",
                 qPrintable(latencyMs), referenceGaps);
-    std::printf(
-        "soundserver: %zu gaps over 5 ms in %.0f s with 8 busy loops (target 0), output latency up to "
-        "%.1f ms (target <= 25)\n",
-        report.gaps.size(), seconds, latency);
+    bench::PrintLastLine(
+        {bench::Verdict(QStringLiteral("gaps over 5 ms in %1 s with 8 busy loops").arg(seconds, 0, 'f', 0),
+                        double(report.gaps.size()), 0, QString(), 0),
+         bench::Verdict(QStringLiteral("output latency"), latency, 25, QStringLiteral(" ms"), 1)});
     return 0;
 }

@@ -1,5 +1,5 @@
 // Both decks playing; see both_decks.h.
-#include "support/both_decks.h"
+#include "bench/support/both_decks.h"
 
 #include "support/audio_fixtures.h"
 

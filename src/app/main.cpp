@@ -1,5 +1,7 @@
 // The program's entry: builds the real services, runs the main window's start-up and shows it.
-// Nothing from the command line or the environment is read.
+// Nothing from the command line is read; from the environment only the start-up benchmark's
+// measuring hook (app/first_frame_hook.h).
+#include "app/first_frame_hook.h"
 #include "app/program.h"
 #include "audio/realtime.h"
 
@@ -8,11 +10,10 @@
 int main(int argc, char** argv) {
     kelvane::audio::realtime::KeepProcessMemoryMapped();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kelvane"));
-    // The window has no taskbar button (a tool window), so the program ends by its own exit paths,
-    // not when Qt counts no windows left.
-    QApplication::setQuitOnLastWindowClosed(false);
+    kelvane::app::Program::SetUpApplication();
     kelvane::app::Program program;
+    QObject::connect(&program.form(), &kelvane::mainwindow::Form1::firstFramePainted,
+                     &kelvane::app::SignalFirstFrame);
     program.start();
     return QApplication::exec();
 }

@@ -26,6 +26,11 @@ QString ProgramFolder() {
 
 } // namespace
 
+void Program::SetUpApplication() {
+    QApplication::setApplicationName(QStringLiteral("Kelvane"));
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
 Program::Program() {
     // Without a device the players stay silent; the start-up's probe tells the user.
     QString error;

@@ -21,6 +21,11 @@ namespace kelvane::app {
 
 class Program {
 public:
+    // What the entry sets on the application before it builds the program: the name, and no
+    // quitting when Qt counts no windows left (the window has no taskbar button, a tool window, so
+    // the program ends by its own exit paths).
+    static void SetUpApplication();
+
     Program();
     ~Program();
     // The main window's start-up, then the window shown maximised.

@@ -1,0 +1,168 @@
+// The real program's CPU while it idles and while it plays: app::Program as the entry builds it, the
+// whole window up on the display the caller gives, its output device and the VU meter's capture on
+// a private PulseAudio server with a null sink. CPU is the whole process's, user + system, every
+// thread, from /proc/self/stat; each thread's share and wake-ups are printed beside it.
+//   - idle: 30 s with nothing playing, after the start-up has settled;
+//   - what the UI thread does: after each window (so that the counting weighs on no figure), 10 s
+//     of paint events by widget and timer events by timer interval, a second;
+//   - playing: one mp3 in the jukebox, put in the playlist and started through the panel's own
+//     handlers (the entry double-clicked, then PLAY), against mpg123 playing the same file to the
+//     same server at the same time: both processes' CPU over the same 30 s, so that the machine's
+//     load weighs on both alike. Both start 3 s before the window, so neither side's start counts.
+//
+// The song is made by a separate run ("make").
+//
+// usage: bench_cpu make <work folder>
+//        bench_cpu measure <work folder>
+#include "bench/support/paired_runs.h"
+#include "bench/support/proc_stats.h"
+#include "bench/support/program_run.h"
+#include "support/audio_fixtures.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMap>
+#include <QProcess>
+#include <QTimer>
+#include <QWidget>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace kelvane;
+
+namespace {
+
+constexpr int kWindowMs = 30000;
+const QString kSong = QStringLiteral("Jukebox - Song.mp3");
+
+int make(const QDir& dir) {
+    const bool ok = testing::encodeMp3(
+        dir.filePath(kSong), {.seconds = 120, .amplitude = 0.4, .noiseFrom = 5}, testing::Mp3Mode::Cbr128);
+    std::printf("the song %s\n", ok ? "is written" : "could not be written");
+    return ok ? 0 : 1;
+}
+
+// The program's CPU over one window, with each thread's share; in % of one core.
+struct Window {
+    bench::CpuTimes before;
+    std::vector<bench::ThreadStats> threadsBefore;
+    static Window open() { return {*bench::ProcessCpu(getpid()), bench::ThreadsOf(getpid())}; }
+    double close(const char* what) const {
+        const bench::CpuTimes used = *bench::ProcessCpu(getpid()) - before;
+        const double share = 100.0 * used.total() / (kWindowMs / 1000.0);
+        std::printf("%s: %.2f %% of a core (user %.2f s, system %.2f s in %d s); by thread:\n%s", what, share,
+                    used.user, used.system, kWindowMs / 1000,
+                    qPrintable(bench::ThreadTable(bench::ThreadUse(threadsBefore, bench::ThreadsOf(getpid())),
+                                                  kWindowMs / 1000.0)));
+        return share;
+    }
+};
+
+// Counts the UI thread's paint and timer events while installed on the application.
+class UiActivity : public QObject {
+public:
+    QMap<QString, int> paints, timers;
+
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            const QString name = receiver->objectName();
+            ++paints[QString::fromLatin1(receiver->metaObject()->className()) +
+                     (name.isEmpty() ? QString() : QLatin1Char(' ') + name)];
+        } else if (event->type() == QEvent::Timer) {
+            const auto* timer = qobject_cast<const QTimer*>(receiver);
+            ++timers[timer ? QStringLiteral("QTimer of %1 ms").arg(timer->interval(), 4)
+                           : QString::fromLatin1(receiver->metaObject()->className())];
+        }
+        return false;
+    }
+
+    // Counts over 10 s of the event loop and prints the rates.
+    static void count(const char* when) {
+        UiActivity activity;
+        QCoreApplication::instance()->installEventFilter(&activity);
+        bench::RunEventLoop(10000);
+        QCoreApplication::instance()->removeEventFilter(&activity);
+        std::printf("the UI thread %s, over 10 s:\n", when);
+        print("paint events", activity.paints, 10);
+        print("timer events", activity.timers, 10);
+    }
+
+    static void print(const char* what, const QMap<QString, int>& counts, double seconds) {
+        std::vector<std::pair<int, QString>> sorted;
+        for (auto it = counts.begin(); it != counts.end(); ++it)
+            sorted.emplace_back(it.value(), it.key());
+        std::sort(sorted.rbegin(), sorted.rend());
+        std::printf("  %s a second:", what);
+        for (const auto& [count, name] : sorted)
+            std::printf(" %s %.1f;", qPrintable(name), count / seconds);
+        std::printf("\n");
+    }
+};
+
+int measure(bench::ProgramRun& run, const QDir& dir) {
+    mainwindow::JukeboxPanel* jukebox = run.form().jukebox();
+    if (!jukebox) {
+        std::printf("the window has no jukebox (no audio engine)\n");
+        return 1;
+    }
+    bench::RunEventLoop(5000); // the start-up's sounds and first ticks are over
+
+    const Window idleWindow = Window::open();
+    bench::RunEventLoop(kWindowMs);
+    const double idle = idleWindow.close("idle, whole window, nothing playing");
+    UiActivity::count("idle");
+
+    const QString song = dir.filePath(kSong);
+    QProcess mpg123;
+    mpg123.setProcessEnvironment(run.soundClientEnvironment());
+    mpg123.setStandardOutputFile(QProcess::nullDevice());
+    mpg123.setStandardErrorFile(dir.filePath(QStringLiteral("mpg123.txt")));
+    mpg123.start(QStringLiteral("mpg123"),
+                 {QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("pulse"), song});
+    if (!mpg123.waitForStarted(5000)) {
+        std::printf("mpg123 did not start (scripts/setup.sh installs it): %s\n",
+                    qPrintable(mpg123.errorString()));
+        return 1;
+    }
+    jukebox->Playlist->AddItem(song);
+    jukebox->Playlist->setListIndex(0);
+    jukebox->Playlist_DblClick();
+    jukebox->Command23_Click(); // PLAY
+    bench::RunEventLoop(3000);
+    const pid_t peer = static_cast<pid_t>(mpg123.processId());
+    const auto peerBefore = bench::ProcessCpu(peer);
+    const Window playingWindow = Window::open();
+    bench::RunEventLoop(kWindowMs);
+    const auto peerAfter = bench::ProcessCpu(peer);
+    const double playing = playingWindow.close("playing one mp3 in the jukebox");
+    UiActivity::count("playing");
+    const bool stillPlaying = jukebox->Media().playState() == 3;
+    jukebox->StopJukebox();
+    mpg123.kill();
+    mpg123.waitForFinished(5000);
+    if (!peerBefore || !peerAfter || !stillPlaying) {
+        std::printf("%s\n", stillPlaying ? "mpg123 ended before the window did (see mpg123.txt)"
+                                         : "the jukebox was not playing at the end of the window");
+        return 1;
+    }
+    const bench::CpuTimes peerUsed = *peerAfter - *peerBefore;
+    const double peerShare = 100.0 * peerUsed.total() / (kWindowMs / 1000.0);
+    std::printf("mpg123 -o pulse, the same song to the same server over the same %d s: %.2f %% of a core "
+                "(user %.2f s, system %.2f s)\n",
+                kWindowMs / 1000, peerShare, peerUsed.user, peerUsed.system);
+    bench::PrintLastLine(
+        {bench::Verdict(QStringLiteral("idle CPU, whole window"), idle, 2, QStringLiteral("% of a core"), 2),
+         bench::Verdict(QStringLiteral("playing one mp3 against mpg123"), playing / peerShare, 3,
+                        QStringLiteral("x"), 1)});
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return bench::ProgramBenchMain(argc, argv, "bench_cpu", make, measure);
+}
