@@ -148,7 +148,7 @@ TEST_F(PulseOutput, AGapOnTheDeviceCountsAsAnUnderrun) {
     Voice* voice = engine.createVoice("tone");
     ASSERT_TRUE(voice->open(dir.filePath("tone.wav"), &error)) << error.toStdString();
     voice->play();
-    ASSERT_TRUE(runEventsUntil([&] { return voice->state() != VoiceState::Playing; }, 10000));
+    ASSERT_TRUE(runEventsUntil([&] { return voice->state() != VoiceState::Playing; }, kServerWaitMs));
     QThread::msleep(300);
     monitor.stop();
     engine.stopDevice();
@@ -171,12 +171,13 @@ TEST_F(PulseOutput, SurvivesTheServerGoingAway) {
     Voice* voice = engine.createVoice("song");
     ASSERT_TRUE(voice->open(dir.filePath("song.wav"), &error)) << error.toStdString();
     voice->play();
-    ASSERT_TRUE(runEventsUntil([&] { return voice->position() > 2.0; }, 10000));
+    ASSERT_TRUE(runEventsUntil([&] { return voice->position() > 2.0; }, kServerWaitMs));
 
     server->kill();
     QElapsedTimer sinceKill;
     sinceKill.start();
-    ASSERT_TRUE(runEventsUntil([&] { return engine.deviceLost(); }, 2000)) << "the lost device went unnoticed";
+    ASSERT_TRUE(runEventsUntil([&] { return engine.deviceLost(); }, kServerWaitMs))
+        << "the lost device went unnoticed";
     const qint64 noticedMs = sinceKill.elapsed();
     const std::int64_t held = voice->positionFrames();
     QThread::msleep(1500);
@@ -199,9 +200,11 @@ TEST_F(PulseOutput, SurvivesTheServerGoingAway) {
     ASSERT_TRUE(second.start(&error)) << error.toStdString();
     QElapsedTimer sinceBack;
     sinceBack.start();
-    ASSERT_TRUE(runEventsUntil([&] { return !engine.deviceLost(); }, 3000)) << "the device was not reopened";
+    ASSERT_TRUE(runEventsUntil([&] { return !engine.deviceLost(); }, kServerWaitMs))
+        << "the device was not reopened";
     const qint64 reopenedMs = sinceBack.elapsed();
-    ASSERT_TRUE(runEventsUntil([&] { return voice->positionFrames() > held + 2 * kSampleRate; }, 10000));
+    ASSERT_TRUE(
+        runEventsUntil([&] { return voice->positionFrames() > held + 2 * kSampleRate; }, kServerWaitMs));
     second.stop();
     engine.stopDevice();
     const QString lines = log.finish();

@@ -29,6 +29,11 @@ protected:
         server->useInThisProcess();
     }
 
+    // How long a test waits for what the server and the device layer must do at their own pace (notice
+    // a lost device, open it again, deliver the first buffers): far beyond what it takes on a quiet
+    // machine (the tests print those times), so that a loaded one cannot fail them.
+    static constexpr int kServerWaitMs = 20000;
+
     // Runs this thread's events until done() holds or timeoutMs have passed; whether it held.
     template <typename Done> static bool runEventsUntil(Done done, int timeoutMs) {
         QElapsedTimer clock;

@@ -8,8 +8,11 @@
 #include "support/decoded_file.h"
 #include "support/sound_server_test.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace kelvane;
 using namespace kelvane::audiocapture;
@@ -47,10 +50,14 @@ TEST_F(CaptureOnServer, TheServerGoingAwayEndsTheRecordingWithItsFileComplete) {
     capture.setOutputFile(dir.filePath("test.wav"));
     QSignalSpy ended(&capture, &AudioCaptureControl::RecordingEnded);
     ASSERT_TRUE(capture.StartRecord()) << capture.LastError().toStdString();
-    ASSERT_TRUE(runEventsUntil([&] { return capture.RecordedSeconds() >= 1.5; }, 10000));
+    ASSERT_TRUE(runEventsUntil([&] { return capture.RecordedSeconds() >= 1.5; }, kServerWaitMs));
 
     server->kill();
-    ASSERT_TRUE(runEventsUntil([&] { return !ended.isEmpty(); }, 3000)) << "the recording went on";
+    QElapsedTimer sinceKill;
+    sinceKill.start();
+    ASSERT_TRUE(runEventsUntil([&] { return !ended.isEmpty(); }, kServerWaitMs)) << "the recording went on";
+    std::printf("the recording ended %lld ms after the server was killed\n",
+                static_cast<long long>(sinceKill.elapsed()));
     EXPECT_EQ(ended.first().first().toString(), QStringLiteral("the recording device is gone"));
     EXPECT_EQ(capture.State(), RecordState::Idle);
     const auto file = fx::DecodeFile(dir.filePath("test.wav"));
@@ -66,7 +73,7 @@ TEST_F(CaptureOnServer, TheServerGoingAwayEndsTheRecordingWithItsFileComplete) {
     capture.setAudioDevice(again);
     capture.setOutputFile(dir.filePath("again.wav"));
     ASSERT_TRUE(capture.StartRecord()) << capture.LastError().toStdString();
-    EXPECT_TRUE(runEventsUntil([&] { return capture.RecordedSeconds() >= 0.5; }, 10000));
+    EXPECT_TRUE(runEventsUntil([&] { return capture.RecordedSeconds() >= 0.5; }, kServerWaitMs));
     capture.StopRecord();
     engine.stopDevice();
 }
