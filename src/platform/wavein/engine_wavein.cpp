@@ -2,18 +2,20 @@
 // device (the wave mapper) is the engine's default capture input, opened by an empty name.
 //
 // A capture stream whose device goes (the sound server ended or was restarted) never records again:
-// SDL feeds it silence from then on. The VU meters record for as long as the program runs, so the source opens the same
-// device again, on the wave-in capture thread and never on the UI thread: once a second while it is
-// gone, with one line on stderr when it goes and one when it is back. Meanwhile no buffer fills, so
-// the recorder's buffers and messages keep their order and their contract; the buffer being filled
-// when the device went is completed from the new stream.
+// SDL feeds it silence from then on. The VU meters record for as long as the program runs, so the source
+// opens the same device again, on the wave-in capture thread and never on the UI thread: once a second while
+// it is gone, with one line on stderr when it goes and one when it is back. Meanwhile no buffer fills, so the
+// recorder's buffers and messages keep their order and their contract; the buffer being filled when the
+// device went is completed from the new stream.
 #include "platform/wavein/engine_wavein.h"
 
 #include "audio/engine.h"
 #include "platform/wavein/threaded_device.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 namespace kelvane::wavein {
@@ -21,6 +23,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kReopenInterval = std::chrono::seconds(1);
+constexpr int kLostNapMs = 100;
 
 class CaptureSource final : public SampleSource {
 public:
@@ -35,26 +38,40 @@ public:
         return stream_ && !stream_->lost() ? stream_->read(out) : 0;
     }
 
-    // Called by the capture thread whenever read() found nothing: the place to notice a lost device
-    // and open it again.
-    bool waitForData(int timeoutMs) override {
+    // Called by the capture thread whenever a buffer still lacks samples: the place to notice a lost
+    // device and open it again.
+    bool waitForData(std::size_t samples, int timeoutMs) override {
         if (stream_ && !stream_->lost())
-            return stream_->waitForData(timeoutMs);
+            return stream_->waitForData(samples, timeoutMs);
         if (stream_) {
-            stream_.reset();
+            std::unique_ptr<audio::CaptureStream> gone;
+            {
+                std::lock_guard lock(streamMutex_);
+                gone = std::move(stream_);
+            }
+            gone.reset(); // closed outside the lock: an interrupt never waits for SDL
             nextTry_ = Clock::now() + kReopenInterval;
             std::fprintf(stderr, "kelvane: the VU meter's capture device was lost (sound server gone?); it "
                                  "is opened again once it is back\n");
         } else if (Clock::now() >= nextTry_) {
             nextTry_ = Clock::now() + kReopenInterval;
-            stream_ = engine_.openCapture(device_, rate_, channels_);
-            if (stream_) {
+            auto stream = engine_.openCapture(device_, rate_, channels_);
+            if (stream) {
                 std::fprintf(stderr, "kelvane: the VU meter's capture device is back; recording on\n");
-                return stream_->waitForData(timeoutMs);
+                std::lock_guard lock(streamMutex_);
+                stream_ = std::move(stream);
+                return stream_->waitForData(samples, timeoutMs);
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+        // Short naps while the device is gone, so that closing the device does not wait long.
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeoutMs, kLostNapMs)));
         return false;
+    }
+
+    void interrupt() override {
+        std::lock_guard lock(streamMutex_);
+        if (stream_)
+            stream_->wakeReader();
     }
 
 private:
@@ -62,7 +79,10 @@ private:
     const QString device_;
     const int rate_;
     const int channels_;
-    std::unique_ptr<audio::CaptureStream> stream_; // none while the device is gone
+    // None while the device is gone. The capture thread alone replaces it, under streamMutex_, which
+    // interrupt() (the device's other threads) takes to reach it.
+    std::unique_ptr<audio::CaptureStream> stream_;
+    std::mutex streamMutex_;
     Clock::time_point nextTry_;
 };
 
