@@ -1,7 +1,4 @@
 // The main window's start-up, CD and mixer probe, shut-down and exit buttons.
-//
-// Steps that belong to features still being built are marked "PENDING(<feature>)" where they go,
-// so that each lands in its place and order.
 #include "mainwindow/form1.h"
 
 #include "decks/deck_engine.h"
@@ -13,6 +10,7 @@
 #include "platform/audiocapture/audio_capture.h"
 #include "platform/cdaudio/cd_device.h"
 #include "platform/cdaudio/cd_drives.h"
+#include "platform/forms/dialog_look.h"
 #include "platform/forms/message_boxes.h"
 #include "platform/forms/twips.h"
 #include "segmentdisplay/morph_display.h"
@@ -106,11 +104,12 @@ Form1::Form1(Form1Services services, QWidget* parent)
             jukebox_->Command17->hide();
         }
     };
-    // PENDING(file browser): Frame5 hides with them.
     time.hooks.hidePanels = [this] {
         picture10_->hide();
         frame2_->hide();
         frame3_->hide();
+        if (fileBrowser_)
+            fileBrowser_->Frame5->hide();
         picture14_->hide();
     };
     time.hooks.disableMedia = [this] {
@@ -146,8 +145,13 @@ Form1::Form1(Form1Services services, QWidget* parent)
             if (search_)
                 search_->StopPreviewTimers();
         };
-        // PENDING(file browser): showFileBrowser; the mp3-folder list hides with the keypad's refresh.
+        jukebox.hooks.showFileBrowser = [this] {
+            if (fileBrowser_)
+                fileBrowser_->Show();
+        };
         jukebox.hooks.refreshKeypad = [this] {
+            if (mp3Folders_)
+                mp3Folders_->juke->hide();
             time_->ShowKeypad();
         };
         jukebox.hooks.hideMainWindow = [this] {
@@ -187,6 +191,30 @@ Form1::Form1(Form1Services services, QWidget* parent)
         searchPlaces.command41 = QRect(562, 10, 60, 32);
         search_ = std::make_unique<search::SearchPanel>(std::move(search), searchPlaces);
         search_->RegisterLayout(scaler_);
+
+        // The file browser, over the DJ console as the search is.
+        search::FileBrowserServices browser;
+        browser.Playlist = jukebox_->Playlist;
+        fileBrowser_ = std::make_unique<search::FileBrowserPanel>(std::move(browser), this, design::kFrame5);
+        fileBrowser_->RegisterLayout(scaler_);
+
+        // The mp3-folder list over the keypad, whose digits it hides while it shows.
+        search::Mp3FolderBrowserServices folders;
+        folders.wmp1 = wmp1_.get();
+        folders.pickFolder = [this](const QString& title) {
+            return forms::PickFolder(this, title);
+        };
+        folders.hideKeypad = [this] {
+            for (QPushButton* key : time_->letter)
+                key->hide();
+            jukebox_->Command11->hide();
+            jukebox_->Command12->hide();
+        };
+        mp3Folders_ = std::make_unique<search::Mp3FolderBrowser>(
+            std::move(folders), this,
+            search::Mp3FolderBrowserPlaces{QRect(500, 190, 140, 100), QRect(24, 284, 20, 16),
+                                           QRect(48, 284, 20, 16)});
+        mp3Folders_->RegisterLayout(scaler_);
     }
 
     // The DJ console in Frame9, around the meter and "Exit"; "DJ MIX" on the lower strip.
@@ -232,6 +260,8 @@ Form1::Form1(Form1Services services, QWidget* parent)
 Form1::~Form1() {
     // The console and the panels hold the players' adapters and the containers: they end first.
     delete dj_.data();
+    mp3Folders_.reset();
+    fileBrowser_.reset();
     time_.reset();
     search_.reset();
     jukebox_.reset();

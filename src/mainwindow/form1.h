@@ -16,6 +16,8 @@
 #include "platform/forms/layout_scaler.h"
 #include "platform/mediaplayer/media_player.h"
 #include "recording/recording_panel.h"
+#include "search/browser/file_browser_panel.h"
+#include "search/older/mp3_folder_browser.h"
 #include "search/panel/search_panel.h"
 #include "timetravel/sound_player.h"
 #include "timetravel/time_travel_panel.h"
@@ -80,6 +82,10 @@ public:
     JukeboxPanel* jukebox() const { return jukebox_.get(); }
     // The music search, Frame7, and its result list and preview (none without an engine).
     search::SearchPanel* search() const { return search_.get(); }
+    // The file browser, Frame5, that the jukebox's ADD shows (none without an engine).
+    search::FileBrowserPanel* fileBrowser() const { return fileBrowser_.get(); }
+    // The mp3-folder list juke and its two hidden buttons (none without an engine).
+    search::Mp3FolderBrowser* mp3FolderBrowser() const { return mp3Folders_.get(); }
     // The four players, on the engine (none without one): the jukebox, the search preview and the
     // effects, the keypad and time-travel sounds, and one that is only ever stopped.
     mediaplayer::MediaPlayer* Media() const { return media_.get(); }
@@ -118,9 +124,11 @@ private:
     std::unique_ptr<decks::MediaPlayerControls<mediaplayer::MediaPlayer>> mediaControls_, effectsControls_;
     std::unique_ptr<timetravel::TimeTravelPanel> time_;
     std::unique_ptr<JukeboxPanel> jukebox_;
-    std::unique_ptr<search::SearchPanel> search_;   // borrows the jukebox: ends before it
-    QPointer<decks::DjConsole> dj_;                 // a child of Frame9, ended first
-    QPointer<recording::RecordingPanel> recording_; // a child of Frame9
+    std::unique_ptr<search::SearchPanel> search_;           // borrows the jukebox: ends before it
+    std::unique_ptr<search::FileBrowserPanel> fileBrowser_; // borrows the playlist: ends before it
+    std::unique_ptr<search::Mp3FolderBrowser> mp3Folders_;  // borrows wmp1 and the keypad
+    QPointer<decks::DjConsole> dj_;                         // a child of Frame9, ended first
+    QPointer<recording::RecordingPanel> recording_;         // a child of Frame9
     bool mixerMessageShown_ = false;
     bool unloaded_ = false;
     bool painted_ = false;

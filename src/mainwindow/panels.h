@@ -36,6 +36,7 @@ namespace design {
 inline constexpr QRect kClockArea{16, 8, 640, 298};    // time circuits, speedometer and keypad
 inline constexpr QRect kFrame9{16, 314, 640, 396};     // DJ console
 inline constexpr QRect kFrame7{16, 314, 640, 396};     // music search, shown over the DJ console
+inline constexpr QRect kFrame5{16, 314, 640, 396};     // file browser, shown over the DJ console
 inline constexpr QRect kFrame2{672, 52, 334, 250};     // playlist
 inline constexpr QRect kFrame3{672, 310, 334, 52};     // jukebox button row
 inline constexpr QRect kPicture10{672, 370, 334, 74};  // track display strip

@@ -398,6 +398,19 @@ TEST_F(Form1Test, PanelsReachEachOtherThroughTheWindow) {
     form->jukebox()->slideshow().Timer60_Timer();
     for (QPushButton* key : form->timePanel().letter)
         EXPECT_FALSE(key->isHidden()) << key->objectName().toStdString();
+    // The mp3-folder list covers the keypad until the next tick hides it.
+    search::Mp3FolderBrowser* folders = form->mp3FolderBrowser();
+    ASSERT_NE(folders, nullptr);
+    folders->Command15_Click();
+    EXPECT_FALSE(folders->juke->isHidden());
+    for (QPushButton* key : form->timePanel().letter)
+        EXPECT_TRUE(key->isHidden()) << key->objectName().toStdString();
+    EXPECT_TRUE(form->jukebox()->Command11->isHidden());
+    EXPECT_TRUE(form->jukebox()->Command12->isHidden());
+    form->jukebox()->slideshow().Timer60.fire();
+    EXPECT_TRUE(folders->juke->isHidden());
+    for (QPushButton* key : form->timePanel().letter)
+        EXPECT_FALSE(key->isHidden()) << key->objectName().toStdString();
     // The needle meter: style 1 with needle colour 128, 7680 x 1950 twips at 240, 240 in Frame9.
     meters::Meter* meter = form->Frame9().Meter;
     EXPECT_EQ(meter->parentWidget(), &form->Frame9());
@@ -416,8 +429,15 @@ TEST_F(Form1Test, PanelsReachEachOtherThroughTheWindow) {
     EXPECT_FALSE(form->timePanel().MorphDisplay(10)->isHidden());
     form->jukebox()->Command21_Click();
     EXPECT_TRUE(form->timePanel().MorphDisplay(10)->isHidden());
-    // A keypad press hides the jukebox's panels and its volume buttons, and disables its player.
+    // The jukebox's ADD shows the file browser over the DJ console.
+    ASSERT_NE(form->fileBrowser(), nullptr);
+    form->jukebox()->Command25->click();
+    EXPECT_FALSE(form->fileBrowser()->Frame5->isHidden());
+    EXPECT_EQ(form->fileBrowser()->Frame5->parentWidget(), form.get());
+    // A keypad press hides the jukebox's panels, the file browser and the volume buttons, and
+    // disables the jukebox's player.
     form->timePanel().letter[0]->click();
+    EXPECT_TRUE(form->fileBrowser()->Frame5->isHidden());
     EXPECT_TRUE(form->Frame2().isHidden());
     EXPECT_TRUE(form->Frame3().isHidden());
     EXPECT_TRUE(form->Picture10().isHidden());

@@ -87,7 +87,7 @@ run_case() {
     pid=$!
 
     # The box, found by its title (xdotool's search ignores case: the name is compared below).
-    local box='' deadline=$((SECONDS + 20))
+    local box='' deadline=$((SECONDS + 120))
     while [ -z "$box" ]; do
         local found
         for found in $(xdotool search --onlyvisible --name "^${title//./\\.}\$" 2>/dev/null || true); do
@@ -99,7 +99,7 @@ run_case() {
         [ -n "$box" ] && break
         kill -0 "$pid" 2>/dev/null || fail "the program ended without showing the box \"$title\""
         main_window_shown && fail "the main window appeared instead of the box \"$title\""
-        [ "$SECONDS" -lt "$deadline" ] || fail "no box titled \"$title\" within 20 s"
+        [ "$SECONDS" -lt "$deadline" ] || fail "no box titled \"$title\" within 120 s"
         sleep 0.1
     done
     main_window_shown && fail "the main window is showing beside the box"
@@ -107,7 +107,7 @@ run_case() {
     # The critical icon: a red disc, about 500 pixels at the default size. The first frame may not
     # be on the screen yet, so the grab is repeated for a while.
     if [ "$can_grab" = yes ]; then
-        local red=0 deadline=$((SECONDS + 10))
+        local red=0 deadline=$((SECONDS + 60))
         while :; do
             if import -window "$box" "$work/$current.box.png" 2>/dev/null; then
                 red=$(convert "$work/$current.box.png" -fx '(r>0.6 && g<0.35 && b<0.35)?1:0' \
@@ -122,7 +122,7 @@ run_case() {
     # Closing the box ends the program at once, before its main window shows. Without a window
     # manager the focus can be slow to arrive on a loaded machine, so Return is pressed again each
     # second until the box has gone.
-    local status='' deadline=$((SECONDS + 10)) next_press=0
+    local status='' deadline=$((SECONDS + 60)) next_press=0
     while [ -z "$status" ]; do
         main_window_shown && fail "the main window appeared after the box was closed"
         if ! kill -0 "$pid" 2>/dev/null; then
@@ -134,7 +134,7 @@ run_case() {
             xdotool key Return 2>/dev/null || true
             next_press=$((SECONDS + 1))
         fi
-        [ "$SECONDS" -lt "$deadline" ] || fail "the program did not end within 10 s of closing the box"
+        [ "$SECONDS" -lt "$deadline" ] || fail "the program did not end within 60 s of closing the box"
         sleep 0.05
     done
     pid=

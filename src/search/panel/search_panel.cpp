@@ -7,11 +7,9 @@
 #include "platform/forms/layout_scaler.h"
 #include "platform/forms/message_boxes.h"
 #include "platform/mediaplayer/media_player.h"
+#include "search/panel/panel_look.h"
 
 #include <QApplication>
-#include <QEvent>
-#include <QPainter>
-#include <QPointer>
 
 #include <cstdio>
 #include <optional>
@@ -29,89 +27,7 @@ const QColor kBlue(0, 0, 0xC0);
 const QColor kRed(0xC0, 0, 0);
 const QColor kYellow(0xFF, 0xFF, 0);
 
-// The panel's lettering: the fourteen-segment readout face, slanted; the list keeps a plain face,
-// since file names hold letters and signs no segment face has.
-QFont DigitalFont(int pixels) {
-    QFont font;
-    font.setFamilies({QStringLiteral("DSEG14 Classic"), QStringLiteral("DSEG7 Classic"),
-                      QStringLiteral("DejaVu Sans Mono")});
-    font.setItalic(true);
-    font.setPixelSize(pixels);
-    return font;
-}
-
-void Colour(QWidget* w, const QColor& text, const QColor& background) {
-    QPalette palette = w->palette();
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, text);
-    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
-        palette.setColor(role, background);
-    w->setPalette(palette);
-    w->setAutoFillBackground(true);
-}
-
-// Frame7's plate: it lies over the DJ console, so it paints its own.
-class Plate : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        QLinearGradient metal(0, 0, 0, height());
-        metal.setColorAt(0, QColor(58, 62, 68));
-        metal.setColorAt(1, QColor(24, 26, 29));
-        p.fillRect(rect(), metal);
-        p.setPen(QPen(QColor(140, 146, 155), 2));
-        p.drawRect(rect().adjusted(1, 1, -1, -1));
-    }
-};
-
 } // namespace
-
-// Keeps every user input from the main window and its controls while the search runs: a modal
-// block that leaves the event loop, and so the sound, the timers and the painting, running.
-class SearchPanel::InputBlock : public QObject {
-public:
-    explicit InputBlock(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TabletPress:
-        case QEvent::TabletRelease: {
-            auto* widget = qobject_cast<QWidget*>(watched);
-            return widget && window_ && (widget == window_ || window_->isAncestorOf(widget));
-        }
-        default:
-            return false;
-        }
-    }
-
-private:
-    QPointer<QWidget> window_;
-};
-
-// What the search thread hands back.
-struct SearchPanel::Job {
-    bool driveGone = false;
-    SearchOutcome outcome;
-    QString recordPath;
-    QString recordError;
-};
 
 DriveList::DriveList(std::function<std::vector<Volume>()> volumes, QWidget* parent)
     : QComboBox(parent), volumes_(std::move(volumes)) {
@@ -136,6 +52,25 @@ const Volume* DriveList::Drive() const {
     return i >= 0 && std::size_t(i) < drives_.size() ? &drives_[std::size_t(i)] : nullptr;
 }
 
+bool DriveList::ChooseDriveOf(const QString& folder) {
+    const QByteArray path = files::NativePath(folder);
+    int best = -1;
+    qsizetype bestLength = -1;
+    for (std::size_t i = 0; i < drives_.size(); ++i) {
+        QByteArray root = files::NativePath(drives_[i].rootPath);
+        if (!root.endsWith('/'))
+            root += '/';
+        if ((path + '/').startsWith(root) && root.size() > bestLength) {
+            best = static_cast<int>(i);
+            bestLength = root.size();
+        }
+    }
+    if (best < 0)
+        return false;
+    setCurrentIndex(best);
+    return true;
+}
+
 void DriveList::showPopup() {
     Refresh();
     QComboBox::showPopup();
@@ -143,7 +78,7 @@ void DriveList::showPopup() {
 
 SearchPanel::SearchPanel(SearchServices services, SearchContainers containers, QObject* parent)
     : QObject(parent), Timer20(300, true, this), Timer21(800, false, this), Timer23(850, false, this),
-      services_(std::move(services)), containers_(containers) {
+      services_(std::move(services)), containers_(containers), search_(containers_.mainWindow) {
     Q_ASSERT(services_.jukebox && services_.WindowsMediaPlayer1 && services_.messageBoxes);
     Q_ASSERT(containers_.mainWindow && containers_.command41Strip);
     Timer20.setObjectName(QStringLiteral("Timer20"));
@@ -222,14 +157,7 @@ SearchPanel::SearchPanel(SearchServices services, SearchContainers containers, Q
     connect(&Timer23, &forms::Timer::Tick, this, &SearchPanel::Timer23_Timer);
 }
 
-SearchPanel::~SearchPanel() {
-    // A window closed during a search: the walk stops at its next folder.
-    cancel_ = true;
-    if (worker_.joinable())
-        worker_.join();
-    if (searching_)
-        QApplication::restoreOverrideCursor();
-}
+SearchPanel::~SearchPanel() = default;
 
 void SearchPanel::RegisterLayout(forms::LayoutScaler& scaler) {
     scaler.add(Frame7, containers_.frame7);
@@ -255,7 +183,7 @@ void SearchPanel::Command41_Click() {
 }
 
 void SearchPanel::cmdsearch_Click() {
-    if (searching_)
+    if (searching())
         return;
     mainwindow::JukeboxPanel& jukebox = *services_.jukebox;
     mediaplayer::MediaPlayer& media = jukebox.Media();
@@ -267,9 +195,8 @@ void SearchPanel::cmdsearch_Click() {
     controls::Slider* slider = jukebox.trackDisplay().TimeSlider;
     slider->setValue(0);
     media.controls.setCurrentPosition(slider->Value());
-    // 4 and 5.
+    // 4 and 5 (the wait cursor comes with the search's thread).
     const QString type = Combo3->currentText();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     cmdsearch->setEnabled(false);
     cmdsearch->setText(QStringLiteral("SEARCHING"));
     // 6 to 8.
@@ -281,43 +208,20 @@ void SearchPanel::cmdsearch_Click() {
     recordPath_.clear();
 
     // 9 to 13 on the search's thread; the rest of the window waits for it without input.
-    searching_ = true;
-    inputBlock_ = std::make_unique<InputBlock>(containers_.mainWindow);
     std::optional<Volume> drive;
     if (const Volume* chosen = Drive2->Drive())
         drive = *chosen;
-    const SearchRun run =
-        services_.run ? services_.run
-                      : SearchRun([](const QString& root, const QString& t, const std::atomic<bool>& cancel) {
-                            return RunSearch(root, t, &cancel);
-                        });
-    cancel_ = false;
-    worker_ = std::thread(
-        [this, drive, type, run, programFolder = services_.programFolder, dataFolder = services_.dataFolder] {
-            auto job = std::make_shared<Job>();
-            if (!drive || !VolumeAvailable(*drive)) {
-                job->driveGone = true;
-            } else {
-                job->outcome = run(drive->rootPath, type, cancel_);
-                if (job->outcome.end == WalkEnd::Done && !job->outcome.FoundNames.isEmpty())
-                    job->recordPath =
-                        WriteSearchRecord(job->outcome, programFolder, dataFolder, &job->recordError);
-            }
-            if (!cancel_)
-                QMetaObject::invokeMethod(
-                    this, [this, job] { finishSearch(job); }, Qt::QueuedConnection);
-        });
+    const auto writeRecord = [programFolder = services_.programFolder,
+                              dataFolder = services_.dataFolder](SearchJob& job) {
+        if (job.outcome.end == WalkEnd::Done && !job.outcome.FoundNames.isEmpty())
+            job.recordPath = WriteSearchRecord(job.outcome, programFolder, dataFolder, &job.recordError);
+    };
+    search_.start(drive, type, services_.run, writeRecord, [this](SearchJob& job) { finishSearch(job); });
 }
 
-void SearchPanel::finishSearch(const std::shared_ptr<Job>& job) {
-    if (worker_.joinable())
-        worker_.join();
-    inputBlock_.reset();
-    QApplication::restoreOverrideCursor();
-    searching_ = false;
-
-    const SearchOutcome& outcome = job->outcome;
-    if (job->driveGone) {
+void SearchPanel::finishSearch(const SearchJob& job) {
+    const SearchOutcome& outcome = job.outcome;
+    if (job.driveGone) {
         ShowDriveEmptyError(WalkEnd::RootNotFound);
     } else if (outcome.end != WalkEnd::Done) {
         ShowDriveEmptyError(outcome.end);
@@ -325,11 +229,11 @@ void SearchPanel::finishSearch(const std::shared_ptr<Job>& job) {
         FoundNames = outcome.FoundNames;
         SearchResults = outcome.SearchResults;
         setStatus(kBlue, QStringLiteral("Search complete. %1 file(s) Found").arg(FoundNames.size()));
-        recordPath_ = job->recordPath;
+        recordPath_ = job.recordPath;
         if (recordPath_.isEmpty()) {
             // The results stay in the list; only the record of them could not be kept.
             std::fprintf(stderr, "kelvane: cannot write Registry1.dat: %s\n",
-                         files::NativePath(job->recordError).constData());
+                         files::NativePath(job.recordError).constData());
             std::fflush(stderr);
         }
         LstV1->setRows(ResultRows(outcome));

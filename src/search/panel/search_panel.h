@@ -21,6 +21,7 @@
 #include "search/core/music_search.h"
 #include "search/core/volumes.h"
 #include "search/panel/result_list.h"
+#include "search/panel/search_thread.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -28,10 +29,8 @@
 #include <QRect>
 #include <QWidget>
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -47,10 +46,6 @@ class MediaPlayer;
 }
 
 namespace kelvane::search {
-
-// Runs one search of a volume's root for a type, on the search's own thread.
-using SearchRun =
-    std::function<SearchOutcome(const QString& root, const QString& type, const std::atomic<bool>& cancel)>;
 
 struct SearchServices {
     mainwindow::JukeboxPanel* jukebox = nullptr;             // Media, its display, markers, modes, playlist
@@ -80,6 +75,9 @@ public:
     void Refresh();
     // The chosen drive, none when the list is empty.
     const Volume* Drive() const;
+    // Chooses the drive that holds a folder (the one mounted deepest above it); false, changing
+    // nothing, when none does.
+    bool ChooseDriveOf(const QString& folder);
     void showPopup() override;
 
 private:
@@ -112,7 +110,7 @@ public:
     // Reports a drive that has gone (a medium taken out) when that is what ended the search.
     void ShowDriveEmptyError(WalkEnd end);
 
-    bool searching() const { return searching_; }
+    bool searching() const { return search_.running(); }
 
     // The results of the last search, in walk order (entry i of each describes one file).
     QStringList FoundNames;
@@ -143,10 +141,7 @@ signals:
     void SearchFinished();
 
 private:
-    struct Job;
-    class InputBlock;
-
-    void finishSearch(const std::shared_ptr<Job>& job);
+    void finishSearch(const SearchJob& job);
     void setStatus(const QColor& colour, const QString& text);
     QString selectedPath() const;
 
@@ -154,10 +149,7 @@ private:
     SearchContainers containers_;
     std::vector<std::pair<QWidget*, QRect>> layout_;
     mainwindow::TitleMarquee marquee_; // the preview's own, apart from the jukebox's
-    std::thread worker_;
-    std::atomic<bool> cancel_{false};
-    std::unique_ptr<InputBlock> inputBlock_;
-    bool searching_ = false;
+    SearchThread search_;
     QString recordPath_;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/files/native_path.h"
 #include "search/core/music_search.h"
 #include "search/core/volumes.h"
+#include "support/as_nobody.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace kelvane::search {
@@ -220,34 +220,12 @@ TEST_F(SearchCore, FoldersAndFilesItMayNotReadAreLeftOutOrUnknown) {
                       QByteArray::number(qlonglong(found.SearchResults[std::size_t(i)].Size));
         return report;
     };
-    QByteArray report;
-    if (::geteuid() != 0) {
-        report = walk();
-    } else {
-        int pipeFds[2];
-        ASSERT_EQ(::pipe(pipeFds), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(pipeFds[0]);
-            QByteArray out = ::setgid(65534) == 0 && ::setuid(65534) == 0 ? walk() : QByteArray("no setuid");
-            [[maybe_unused]] const auto n = ::write(pipeFds[1], out.constData(), std::size_t(out.size()));
-            ::_exit(0);
-        }
-        ::close(pipeFds[1]);
-        char buffer[4096];
-        ssize_t got;
-        while ((got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
-            report.append(buffer, qsizetype(got));
-        ::close(pipeFds[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        if (report == "no setuid")
-            GTEST_SKIP() << "cannot become the unprivileged user 65534 to test permissions";
-    }
+    const std::optional<QByteArray> report = kelvane::testing::RunAsNobody(walk);
+    if (!report)
+        GTEST_SKIP() << "cannot become the unprivileged user 65534 to test permissions";
     // listonly/ lists its names but cannot be entered: its file shows, unread. zz.mp3 cannot be
     // opened: Unknown, with its size.
-    EXPECT_EQ(report, "done|b.mp3,Unknown,0|a.mp3,Seen,428|zz.mp3,Unknown,528");
+    EXPECT_EQ(*report, "done|b.mp3,Unknown,0|a.mp3,Seen,428|zz.mp3,Unknown,528");
     ::chmod((root() + "/locked").constData(), 0755);
     ::chmod((root() + "/listonly").constData(), 0755);
 }

@@ -1,0 +1,83 @@
+#include "search/browser/folder_list.h"
+
+#include "platform/files/native_path.h"
+#include "search/browser/browse_paths.h"
+#include "search/core/folder_walk.h"
+
+#include <QApplication>
+#include <QStyle>
+
+namespace kelvane::search {
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole;
+
+} // namespace
+
+FolderList::FolderList(QWidget* parent) : QTreeWidget(parent) {
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setExpandsOnDoubleClick(false);
+    setUniformRowHeights(true);
+    setIndentation(12);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { open(item); });
+}
+
+bool FolderList::setPath(const QString& folder) {
+    const QString path = FolderPathForm(folder);
+    if (!IsFolder(path))
+        return false;
+    int error = 0;
+    const auto entries = ListFolder(
+        path, [](QByteArrayView) { return false; }, &error);
+    path_ = path;
+    readError_ = entries ? 0 : error;
+    complete_ = !entries || entries->complete;
+
+    clear();
+    const QIcon opened = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    auto* item = new QTreeWidgetItem(this, {QStringLiteral("/")});
+    item->setIcon(0, opened);
+    item->setData(0, kPathRole, QStringLiteral("/"));
+    QString way = QStringLiteral("/");
+    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        way = EntryPath(way, part);
+        item = new QTreeWidgetItem(item, {files::DisplayPath(part)});
+        item->setIcon(0, opened);
+        item->setData(0, kPathRole, way);
+    }
+    QTreeWidgetItem* current = item;
+    if (entries) {
+        for (const QByteArray& name : entries->folders) {
+            const QString sub = files::PathFromNative(name);
+            auto* child = new QTreeWidgetItem(current, {files::DisplayPath(sub)});
+            child->setIcon(0, closed);
+            child->setData(0, kPathRole, EntryPath(path_, sub));
+        }
+    }
+    expandAll();
+    setCurrentItem(current);
+    scrollToItem(current);
+    emit Change();
+    return true;
+}
+
+void FolderList::open(QTreeWidgetItem* item) {
+    if (!item)
+        return;
+    // A folder gone since it was listed: the list is read again without it.
+    if (!setPath(item->data(0, kPathRole).toString()))
+        setPath(path_);
+}
+
+void FolderList::mouseReleaseEvent(QMouseEvent* event) {
+    QTreeWidget::mouseReleaseEvent(event);
+    emit MouseUp();
+}
+
+} // namespace kelvane::search

@@ -1,0 +1,43 @@
+// The folder list Dir1: the way from the root down to the current folder, each folder open below
+// the one before, and the current folder's sub-folders below it, as the search's listing sees them
+// (links to folders are not followed). A double-click or Enter on a folder makes it the current
+// one. A folder that exists but cannot be read can still be the current one: the list then shows
+// the way to it and no sub-folders, and ReadError says why.
+#pragma once
+
+#include <QString>
+#include <QTreeWidget>
+
+namespace kelvane::search {
+
+class FolderList : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit FolderList(QWidget* parent = nullptr);
+
+    // The current folder (see browse_paths.h for its form); "" until one is set.
+    QString Path() const { return path_; }
+    // Makes folder the current one and raises Change. False, changing nothing, when there is no such
+    // folder (a drive without its medium, a folder that has gone).
+    bool setPath(const QString& folder);
+    // The system's error code when the current folder could not be read, else 0.
+    int ReadError() const { return readError_; }
+    // False when the current folder's listing stopped part-way.
+    bool Complete() const { return complete_; }
+
+signals:
+    void Change(); // a folder has been made the current one
+    void MouseUp();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void open(QTreeWidgetItem* item);
+
+    QString path_;
+    int readError_ = 0;
+    bool complete_ = true;
+};
+
+} // namespace kelvane::search
