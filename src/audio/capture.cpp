@@ -1,5 +1,7 @@
 // Capture devices through SDL2: listing them, and a stream whose SDL capture thread pushes 16-bit
-// samples into a lock-free ring. The callback posts a semaphore (no lock) so a reader can wait.
+// samples into a lock-free ring. A reader waits on a semaphore (no lock) for as many samples as it
+// wants; the callback posts it only once that many have arrived, so a reader that takes whole
+// buffers wakes once a buffer rather than for every device period.
 #include "audio/engine.h"
 
 #include "audio/sdl_audio.h"
@@ -8,6 +10,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 namespace kelvane::audio {
@@ -77,23 +80,40 @@ public:
         return frames * static_cast<std::size_t>(channels_);
     }
 
-    bool waitForData(int timeoutMs) override {
+    bool waitForData(std::size_t samples, int timeoutMs) override {
+        const std::size_t frames = std::clamp<std::size_t>(
+            (samples + std::size_t(channels_) - 1) / std::size_t(channels_), 1, ring_.capacity());
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
-        while (ring_.available() == 0) {
+        // Posts left from earlier rounds say nothing about this one.
+        while (SDL_SemTryWait(sem_) == 0) {
+        }
+        wantedFrames_.store(frames);
+        std::atomic_thread_fence(std::memory_order_seq_cst); // pairs with the callback's
+        bool enough = ring_.available() >= frames;
+        while (!enough && !woken_.exchange(false)) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) {
-                return false;
+                break;
             }
             SDL_SemWaitTimeout(sem_, static_cast<Uint32>(left.count()));
+            enough = ring_.available() >= frames;
         }
-        return true;
+        wantedFrames_.store(0);
+        woken_.store(false);
+        return enough;
+    }
+
+    void wakeReader() override {
+        woken_.store(true);
+        SDL_SemPost(sem_);
     }
 
     std::uint64_t overruns() const override { return overruns_.load(); }
 
-    // SDL disables a device that has gone and stops calling back; it never comes back by itself.
+    // SDL marks a device that has gone stopped (and goes on calling back, with silence); it never
+    // comes back by itself.
     bool lost() const override {
         return device_ == 0 || SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
     }
@@ -106,7 +126,8 @@ private:
         return false;
     }
 
-    // SDL's capture thread: copies into the ring and posts; never locks or allocates.
+    // SDL's capture thread: copies into the ring and wakes a reader once what it waits for is there;
+    // never locks or allocates.
     static void callback(void* user, Uint8* stream, int len) {
         auto* self = static_cast<SdlCaptureStream*>(user);
         const auto* in = reinterpret_cast<const std::int16_t*>(stream);
@@ -115,7 +136,13 @@ private:
         if (written < frames) {
             self->overruns_.fetch_add((frames - written) * static_cast<std::uint64_t>(self->channels_));
         }
-        SDL_SemPost(self->sem_);
+        // With the reader's fence between its wish and its look at the ring: either it sees these
+        // frames, or this sees what it waits for.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        const std::size_t wanted = self->wantedFrames_.load();
+        if (wanted != 0 && self->ring_.available() >= wanted) {
+            SDL_SemPost(self->sem_);
+        }
     }
 
     const int rate_;
@@ -125,6 +152,8 @@ private:
     SDL_AudioDeviceID device_ = 0;
     bool sdlStarted_ = false;
     std::atomic<std::uint64_t> overruns_{0};
+    std::atomic<std::size_t> wantedFrames_{0}; // what the waiting reader waits for; 0: nobody waits
+    std::atomic<bool> woken_{false};
 };
 
 } // namespace

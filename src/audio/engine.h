@@ -126,8 +126,13 @@ public:
     virtual int channels() const = 0;
     // Copies up to out.size() samples that have arrived, oldest first; returns how many. Never blocks.
     virtual std::size_t read(std::span<std::int16_t> out) = 0;
-    // Blocks the calling (reader) thread until samples arrive or the timeout passes.
-    virtual bool waitForData(int timeoutMs) = 0;
+    // Blocks the calling (reader) thread until at least `samples` samples wait to be read, or the
+    // timeout passes, or wakeReader() is called; whether they wait. A reader that wants a whole
+    // buffer asks for it and is woken once, not for every piece the device delivers.
+    virtual bool waitForData(std::size_t samples, int timeoutMs) = 0;
+    // Ends the reader's waitForData() at once (or the next one, when none is under way); any thread
+    // may call it.
+    virtual void wakeReader() = 0;
     // Samples lost because the reader fell behind.
     virtual std::uint64_t overruns() const = 0;
     // Whether the device has gone (unplugged, or its sound server ended): nothing more will come.

@@ -4,7 +4,18 @@
 
 namespace kelvane::audio {
 
+namespace {
+
+// Held around SDL's start and stop of its audio subsystem (its user count is a plain counter).
+std::mutex& sdlSubsystemMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+} // namespace
+
 bool initSdlAudio(QString* error) {
+    const std::lock_guard lock(sdlSubsystemMutex());
     // PulseAudio (and PipeWire through its PulseAudio service) offers a monitor of every output,
     // which records what that output plays; SDL leaves them out of its capture list unless asked,
     // and reads the request when the subsystem starts. The default priority lets the user's own
@@ -20,6 +31,7 @@ bool initSdlAudio(QString* error) {
 }
 
 void quitSdlAudio() {
+    const std::lock_guard lock(sdlSubsystemMutex());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 

@@ -1,5 +1,5 @@
 // Capture through SDL's disk driver, which reads a raw file as if it came from a microphone: the
-// samples arrive in order on the reader's thread, and waiting without data times out.
+// samples arrive in order on the reader's thread, a wait for a whole buffer ends when it is all there.
 #include "audio/engine.h"
 
 #include <QFile>
@@ -48,8 +48,10 @@ TEST(Capture, ReadsWhatTheDeviceDelivers) {
     std::vector<std::int16_t> got;
     std::vector<std::int16_t> buffer(4096);
     while (got.size() < 20000) {
-        ASSERT_TRUE(stream->waitForData(5000));
+        // A wait for a whole buffer ends once all of it is there, in one read.
+        ASSERT_TRUE(stream->waitForData(buffer.size(), 5000));
         const std::size_t n = stream->read(buffer);
+        ASSERT_EQ(n, buffer.size());
         got.insert(got.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
     }
     for (std::size_t i = 0; i < 20000; ++i) {

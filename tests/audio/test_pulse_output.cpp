@@ -12,11 +12,11 @@
 #include "audio/engine.h"
 #include "support/audio_fixtures.h"
 #include "support/pulse_server.h"
+#include "support/sound_server_test.h"
 #include "support/stderr_capture.h"
 #include "support/tone_check.h"
 
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -59,40 +59,14 @@ void blockFor(int ms) {
     }
 }
 
-template <typename Pred> bool waitUntil(Pred pred, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs) {
-            return false;
-        }
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-class PulseOutput : public ::testing::Test {
+class PulseOutput : public fx::SoundServerTest {
 protected:
-    void SetUp() override {
-        if (!fx::PulseServer::installed()) {
-            GTEST_SKIP() << "pulseaudio, pactl and parec are not installed (scripts/setup.sh installs them)";
-        }
-        ASSERT_TRUE(dir.isValid());
-        server = std::make_unique<fx::PulseServer>(dir.path());
-        QString error;
-        ASSERT_TRUE(server->start(&error)) << error.toStdString();
-        server->useInThisProcess();
-    }
-
     // The check tone, `seconds` long; returns its length in frames.
     long long makeTone(const QString& name, double seconds) {
         const long long frames = static_cast<long long>(seconds * kSampleRate);
         EXPECT_TRUE(fx::writeWav(dir.filePath(name), seconds, fx::checkToneSignal(frames)));
         return frames;
     }
-
-    QTemporaryDir dir;
-    std::unique_ptr<fx::PulseServer> server;
 };
 
 TEST_F(PulseOutput, KeepsPlayingWhileTheCallerIsBlocked) {
@@ -174,7 +148,7 @@ TEST_F(PulseOutput, AGapOnTheDeviceCountsAsAnUnderrun) {
     Voice* voice = engine.createVoice("tone");
     ASSERT_TRUE(voice->open(dir.filePath("tone.wav"), &error)) << error.toStdString();
     voice->play();
-    ASSERT_TRUE(waitUntil([&] { return voice->state() != VoiceState::Playing; }, 10000));
+    ASSERT_TRUE(runEventsUntil([&] { return voice->state() != VoiceState::Playing; }, kServerWaitMs));
     QThread::msleep(300);
     monitor.stop();
     engine.stopDevice();
@@ -197,12 +171,13 @@ TEST_F(PulseOutput, SurvivesTheServerGoingAway) {
     Voice* voice = engine.createVoice("song");
     ASSERT_TRUE(voice->open(dir.filePath("song.wav"), &error)) << error.toStdString();
     voice->play();
-    ASSERT_TRUE(waitUntil([&] { return voice->position() > 2.0; }, 10000));
+    ASSERT_TRUE(runEventsUntil([&] { return voice->position() > 2.0; }, kServerWaitMs));
 
     server->kill();
     QElapsedTimer sinceKill;
     sinceKill.start();
-    ASSERT_TRUE(waitUntil([&] { return engine.deviceLost(); }, 2000)) << "the lost device went unnoticed";
+    ASSERT_TRUE(runEventsUntil([&] { return engine.deviceLost(); }, kServerWaitMs))
+        << "the lost device went unnoticed";
     const qint64 noticedMs = sinceKill.elapsed();
     const std::int64_t held = voice->positionFrames();
     QThread::msleep(1500);
@@ -225,9 +200,11 @@ TEST_F(PulseOutput, SurvivesTheServerGoingAway) {
     ASSERT_TRUE(second.start(&error)) << error.toStdString();
     QElapsedTimer sinceBack;
     sinceBack.start();
-    ASSERT_TRUE(waitUntil([&] { return !engine.deviceLost(); }, 3000)) << "the device was not reopened";
+    ASSERT_TRUE(runEventsUntil([&] { return !engine.deviceLost(); }, kServerWaitMs))
+        << "the device was not reopened";
     const qint64 reopenedMs = sinceBack.elapsed();
-    ASSERT_TRUE(waitUntil([&] { return voice->positionFrames() > held + 2 * kSampleRate; }, 10000));
+    ASSERT_TRUE(
+        runEventsUntil([&] { return voice->positionFrames() > held + 2 * kSampleRate; }, kServerWaitMs));
     second.stop();
     engine.stopDevice();
     const QString lines = log.finish();

@@ -92,7 +92,7 @@ bool PulseServer::start(QString* error) {
     }
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 10000) {
+    while (clock.elapsed() < 30000) {
         if (daemon_->state() != QProcess::Running) {
             break;
         }
@@ -193,7 +193,7 @@ bool MonitorRecording::start(QString* error) {
     }
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 5000) {
+    while (clock.elapsed() < 15000) {
         if (QFileInfo(file_).size() > 0) {
             return true;
         }

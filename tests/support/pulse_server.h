@@ -29,7 +29,7 @@ public:
     // Whether pulseaudio, pactl and parec are installed.
     static bool installed();
 
-    // Starts the server and waits until it answers (at most 10 s).
+    // Starts the server and waits until it answers (at most 30 s).
     bool start(QString* error);
     // Ends it at once (SIGKILL), as a crash would, and waits for it to be gone.
     void kill();

@@ -23,6 +23,15 @@ public:
     StderrCapture(const StderrCapture&) = delete;
     StderrCapture& operator=(const StderrCapture&) = delete;
 
+    // What has been written so far, while stderr is still captured.
+    QString text() const {
+        if (saved_ < 0)
+            return said_;
+        std::fflush(stderr);
+        QFile f(path_);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+    }
+
     // Gives stderr back (once) and returns what was written meanwhile.
     QString finish() {
         if (saved_ < 0)

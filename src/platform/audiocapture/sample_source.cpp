@@ -19,7 +19,7 @@ std::size_t DeviceSource::Read(float* stereo, std::size_t maxFrames) {
 }
 
 void DeviceSource::Wait(int timeoutMs) {
-    stream_->waitForData(timeoutMs);
+    stream_->waitForData(1, timeoutMs);
 }
 
 bool DeviceSource::Lost() const {

@@ -1,10 +1,14 @@
 // The capture thread fills buffers strictly in queue order and posts each as it completes, so the
 // receiver sees them in the order filled. The fill runs under the queue's mutex (read() never
 // blocks); waiting for samples happens outside it, so the UI thread's calls are never held up for
-// longer than one copy.
+// longer than one copy. The thread waits for what the front buffer still lacks, so it wakes once a
+// buffer (17 times a second for the meters' 58 ms buffers), not once a device period; stopping,
+// resetting and closing interrupt the wait.
 #include "platform/wavein/threaded_device.h"
 
 #include <QCoreApplication>
+
+#include <pthread.h>
 
 #include <algorithm>
 
@@ -80,21 +84,27 @@ int ThreadedWaveInDevice::Start() {
 }
 
 int ThreadedWaveInDevice::Stop() {
-    std::lock_guard lock(mutex_);
-    started_ = false;
+    {
+        std::lock_guard lock(mutex_);
+        started_ = false;
+    }
+    source_->interrupt();
     return kNoError;
 }
 
 int ThreadedWaveInDevice::Reset() {
-    std::lock_guard lock(mutex_);
-    started_ = false;
-    while (!queue_.empty()) {
-        WaveHeader* header = queue_.front();
-        queue_.pop_front();
-        header->dwBytesRecorded = std::int32_t(frontFilled_ * 2);
-        frontFilled_ = 0;
-        postDone(header);
+    {
+        std::lock_guard lock(mutex_);
+        started_ = false;
+        while (!queue_.empty()) {
+            WaveHeader* header = queue_.front();
+            queue_.pop_front();
+            header->dwBytesRecorded = std::int32_t(frontFilled_ * 2);
+            frontFilled_ = 0;
+            postDone(header);
+        }
     }
+    source_->interrupt();
     return kNoError;
 }
 
@@ -107,6 +117,7 @@ int ThreadedWaveInDevice::Close() {
         started_ = false;
     }
     wake_.notify_one();
+    source_->interrupt();
     if (thread_.joinable())
         thread_.join();
     return kNoError;
@@ -118,10 +129,10 @@ void ThreadedWaveInDevice::postDone(WaveHeader* header) {
         receiver_, new WindowMessageEvent(MM_WIM_DATA, 0, reinterpret_cast<std::intptr_t>(header)));
 }
 
-bool ThreadedWaveInDevice::fillOnce() {
+std::size_t ThreadedWaveInDevice::fillOnce() {
     std::lock_guard lock(mutex_);
     if (!started_ || queue_.empty())
-        return true;
+        return 0;
     WaveHeader* header = queue_.front();
     // Whole frames only, so that every buffer starts on the first channel.
     const std::size_t frameBytes = std::max<std::size_t>(format_.blockAlign, 2);
@@ -133,11 +144,16 @@ bool ThreadedWaveInDevice::fillOnce() {
         header->dwBytesRecorded = std::int32_t(frontFilled_ * 2);
         frontFilled_ = 0;
         postDone(header);
+        return 0;
     }
-    return got > 0;
+    return total - frontFilled_;
 }
 
 void ThreadedWaveInDevice::run() {
+    // How long one wait lasts at most: a source that stops delivering without saying so (a hung
+    // sound server) is asked again this often.
+    constexpr int kWaitMs = 250;
+    pthread_setname_np(pthread_self(), "kelvane-wavein");
     for (;;) {
         {
             std::unique_lock lock(mutex_);
@@ -145,8 +161,8 @@ void ThreadedWaveInDevice::run() {
             if (quit_)
                 return;
         }
-        if (!fillOnce())
-            source_->waitForData(20);
+        if (const std::size_t missing = fillOnce())
+            source_->waitForData(missing, kWaitMs);
     }
 }
 

@@ -14,14 +14,16 @@
 
 namespace kelvane::wavein {
 
-// Where the samples come from. Both calls are made on the capture thread only.
+// Where the samples come from. read() and waitForData() are called on the capture thread only.
 class SampleSource {
 public:
     virtual ~SampleSource() = default;
     // Copies up to out.size() samples that have arrived; returns how many. Never blocks.
     virtual std::size_t read(std::span<std::int16_t> out) = 0;
-    // Waits up to timeoutMs for samples; false when none came.
-    virtual bool waitForData(int timeoutMs) = 0;
+    // Waits up to timeoutMs for `samples` samples to have arrived; false when they did not.
+    virtual bool waitForData(std::size_t samples, int timeoutMs) = 0;
+    // Ends a wait under way (or the next one) at once; called from the device's other threads.
+    virtual void interrupt() = 0;
 };
 
 class ThreadedWaveInDevice : public WaveInDevice {
@@ -39,8 +41,9 @@ public:
 
 private:
     void run();
-    // Fills the front buffer from the source; returns false when the source had nothing.
-    bool fillOnce();
+    // Fills the front buffer from what the source has; returns how many samples it still lacks (0
+    // when no buffer is being filled).
+    std::size_t fillOnce();
     void postDone(WaveHeader* header); // with mutex_ held
 
     std::unique_ptr<SampleSource> source_;

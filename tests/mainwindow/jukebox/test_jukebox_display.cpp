@@ -3,8 +3,14 @@
 
 #include "mainwindow/jukebox/now_playing_window.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace kelvane::testing {
 namespace {
@@ -83,6 +89,77 @@ TEST_F(JukeboxTest, SlidersSeekTheSongShowTheAddressAndSetTheBalance) {
     for (const auto& [value, expected] : balance) {
         emit t.Slider1->Change(value);
         EXPECT_EQ(media.settings.balance(), expected) << value;
+    }
+}
+
+// The track slider dragged with the mouse while the song plays, the position ticks coming between
+// the moves as the event loop runs them: the thumb stays under the pointer (ticks are ignored while
+// it is held, however many pile up behind a stalled UI thread), the song follows each step, and after
+// the release it plays on from the place released at, the ticks showing it there.
+TEST_F(JukeboxTest, DraggingTheTrackSliderFollowsThePointerAndSeeksWhereReleased) {
+    struct Case {
+        const char* name;
+        std::vector<double> moves; // pointer x on the track, the last one released at
+        int ticksBetweenMoves;     // position ticks run between two moves
+    };
+    const Case cases[] = {
+        {"forward", {30, 60, 95, 130}, 2},
+        {"back", {110, 70, 24}, 2},
+        {"a stalled UI thread", {40, 90, 120}, 40}, // a second of ticks, all at once
+        {"past the start", {-50, 100}, 1},          // the thumb stays on the track
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp(); // a fresh jukebox
+        auto& t = panel->trackDisplay();
+        controls::Slider& slider = *t.TimeSlider;
+        addSongs({song("long.wav", 120)});
+        doubleClick(0);
+        t.Timer11.setEnabled(true);
+        render(10);
+        t.Timer11.fire(); // learns the length
+        t.Timer11.fire();
+        ASSERT_EQ(slider.Max(), 120);
+        ASSERT_EQ(slider.Value(), 10);
+        const double half = slider.ThumbSize().width() / 2.0;
+        const double track = slider.TrackSize().width();
+        auto send = [&](QEvent::Type type, double x, Qt::MouseButton button, Qt::MouseButtons held) {
+            const QPointF at(x, slider.height() / 2.0);
+            QMouseEvent e(type, at, slider.mapToGlobal(at), button, held, Qt::NoModifier);
+            QCoreApplication::sendEvent(&slider, &e);
+        };
+        auto thumbCentre = [&] {
+            return slider.BarPos() + half;
+        };
+
+        send(QEvent::MouseButtonPress, thumbCentre(), Qt::LeftButton, Qt::LeftButton);
+        ASSERT_TRUE(slider.Dragging());
+        for (const double x : c.moves) {
+            send(QEvent::MouseMove, x, Qt::NoButton, Qt::LeftButton);
+            for (int i = 0; i < c.ticksBetweenMoves; ++i) {
+                render(0.025);
+                t.Timer11.fire();
+            }
+            const double pointer = std::clamp(x, half, track - half);
+            EXPECT_LE(std::abs(thumbCentre() - pointer), 1.0) << "pointer at " << x;
+            // The song is where the thumb is, plus what it played since.
+            const double played = 0.025 * c.ticksBetweenMoves;
+            EXPECT_GE(media.controls.currentPosition(), slider.Value() - 0.01) << "pointer at " << x;
+            EXPECT_LE(media.controls.currentPosition(), slider.Value() + played + 0.01) << "pointer at " << x;
+        }
+        const int released = slider.Value();
+        const int barPos = slider.BarPos();
+        ASSERT_NE(released, 10) << "the drag moved nothing";
+        send(QEvent::MouseButtonRelease, c.moves.back(), Qt::LeftButton, Qt::NoButton);
+        EXPECT_FALSE(slider.Dragging());
+        EXPECT_EQ(slider.BarPos(), barPos) << "the thumb left the pointer at the release";
+        render(0.5);
+        t.Timer11.fire();
+        EXPECT_EQ(media.playState(), 3);
+        EXPECT_GE(media.controls.currentPosition(), released);
+        const double since = 0.025 * c.ticksBetweenMoves + 0.5; // played since the last move
+        EXPECT_LE(media.controls.currentPosition(), released + since + 0.01);
+        EXPECT_LE(std::abs(slider.Value() - (released + since)), 1) << "the tick put the thumb elsewhere";
     }
 }
 

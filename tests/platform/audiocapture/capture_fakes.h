@@ -25,12 +25,13 @@ public:
         at_ += n;
         return n;
     }
-    bool waitForData(int) override {
+    bool waitForData(std::size_t, int) override {
         if (at_ < samples_.size())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return false;
     }
+    void wakeReader() override {}
     std::uint64_t overruns() const override { return 0; }
     bool lost() const override { return vanish_ && at_ >= samples_.size(); }
 
