@@ -158,7 +158,9 @@ int main(int argc, char** argv) {
     std::printf("decks playing: %d and %d, underruns %llu, lost while recording %.3f s\n",
                 deck.Decks[1].State, deck.Decks[2].State, static_cast<unsigned long long>(engine.underruns()),
                 lost);
-    const auto us = [](bench::Spread s) { return bench::Spread{1e6 * s.min, 1e6 * s.median}; };
+    const auto us = [](bench::Spread s) {
+        return bench::Spread{1e6 * s.min, 1e6 * s.median};
+    };
     std::printf("reading the CPU clock, median of a round: %s (taken off each period below)\n",
                 qPrintable(bench::Describe(us(bench::SpreadOf(clock)), 2, " us")));
     std::printf("period CPU, median of a round, without recording: %s, of %.1f us\n",
@@ -166,10 +168,12 @@ int main(int argc, char** argv) {
     std::printf("period CPU, median of a round, while recording:   %s\n",
                 qPrintable(bench::Describe(us(onCpu), 2, " us")));
     std::printf("period wall, median of a round, without: %s; while recording: %s\n",
-                qPrintable(bench::Describe(us(offWall), 2, " us")), qPrintable(bench::Describe(us(onWall), 2, " us")));
+                qPrintable(bench::Describe(us(offWall), 2, " us")),
+                qPrintable(bench::Describe(us(onWall), 2, " us")));
     const bench::Spread change = bench::SpreadOf(changes);
     std::printf("period CPU while recording against without, each round: %s, max %+.1f %%\n",
-                qPrintable(bench::Describe(change, 1, " %")), *std::max_element(changes.begin(), changes.end()));
+                qPrintable(bench::Describe(change, 1, " %")),
+                *std::max_element(changes.begin(), changes.end()));
     std::printf("encoder thread: %.3f s of CPU for %.1f s of MP3 192 kbps\n", encoderCpu, recorded);
     deck.FreeBass();
     bench::PrintLastLine({bench::Verdict(QStringLiteral("recording: encoder"), encoderShare, 5,
