@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     capture.setMP3SampleRate(44100);
     capture.setMP3Channels(2);
     capture.setVolume(1.0);
-    constexpr int kRounds = 8;
+    constexpr int kRounds = 12;
     std::vector<double> clock, withoutCpu, withCpu, withoutWall, withWall, changes;
     double encoderCpu = 0, recorded = 0, lost = 0;
     for (int round = 0; round < kRounds; ++round) {
