@@ -242,12 +242,25 @@ QString SizeText(std::int64_t bytes, const QLocale& locale) {
 
 QByteArray SearchRecordBytes(const SearchOutcome& outcome) {
     QByteArray bytes;
+    // A folder's results share its path (one string): it is converted once for them all. The path
+    // ends with "/", so its bytes and the name's join as the full path's would.
+    const QString* folder = nullptr;
+    QByteArray nativeFolder;
+    bool folderBreaks = false;
     for (std::size_t i = 0; i < outcome.SearchResults.size(); ++i) {
-        const QByteArray path =
-            files::NativePath(outcome.SearchResults[i].FolderPath + outcome.FoundNames[qsizetype(i)]);
-        if (path.contains('\n') || path.contains('\r'))
+        const QString& path = outcome.SearchResults[i].FolderPath;
+        if (!folder || (path.constData() != folder->constData() && path != *folder)) {
+            folder = &path;
+            nativeFolder = files::NativePath(path);
+            folderBreaks = nativeFolder.contains('\n') || nativeFolder.contains('\r');
+            if (bytes.isEmpty())
+                bytes.reserve(qsizetype(outcome.SearchResults.size()) * (nativeFolder.size() + 24));
+        }
+        const QByteArray name = files::NativePath(outcome.FoundNames[qsizetype(i)]);
+        if (folderBreaks || name.contains('\n') || name.contains('\r'))
             continue;
-        bytes += path;
+        bytes += nativeFolder;
+        bytes += name;
         bytes += "\r\n";
     }
     return bytes;
