@@ -419,6 +419,11 @@ TEST_F(SplitTree, AWalkSplitOverThreadsKeepsTheOneThreadOrder) {
     }
     EXPECT_EQ(SearchRecordBytes(four), SearchRecordBytes(one));
     EXPECT_EQ(one.SearchResults.back().FolderPath, rootPath() + '/'); // the root's own file last
+    ::setenv("KELVANE_NO_IO_URING", "1", 1); // every thread reads plainly
+    const SearchOutcome plain = RunSearch(rootPath(), "mp3", nullptr, 4);
+    ::unsetenv("KELVANE_NO_IO_URING");
+    EXPECT_EQ(SearchRecordBytes(plain), SearchRecordBytes(one));
+    EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
 // Cancelled, every thread stops at its next folder: none goes on with the rest of the tree, and no
