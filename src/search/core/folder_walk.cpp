@@ -25,8 +25,9 @@ constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_C
 
 // Folders deeper than this are not held open while their sub-folders are walked; they are opened
 // again from the nearest held ancestor when needed, so a very deep tree cannot use up the
-// process's descriptors (which the audio decoders need too).
-constexpr std::size_t kHeldFolders = 32;
+// process's descriptors (which the audio decoders need too). A split walk shares them out among
+// its threads, down to a few each.
+constexpr std::size_t kHeldFolders = 32, kHeldPerThread = 8;
 
 bool IsDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -155,8 +156,9 @@ class Split;
 // Walks parts on one thread, into that thread's sink.
 class Walker {
 public:
-    Walker(const FileFilter& keep, WalkSink& sink, const std::atomic<bool>* cancel, dev_t device)
-        : keep_(keep), sink_(sink), cancel_(cancel), device_(device) {}
+    Walker(const FileFilter& keep, WalkSink& sink, const std::atomic<bool>* cancel, dev_t device,
+           std::size_t held)
+        : keep_(keep), sink_(sink), cancel_(cancel), device_(device), held_(held) {}
     ~Walker() { clear(); }
 
     // Lists the part's folder, taking its descriptor; false, with errno in error, when it cannot be.
@@ -256,6 +258,7 @@ private:
     WalkSink& sink_;
     const std::atomic<bool>* cancel_;
     const dev_t device_;
+    const std::size_t held_; // folders of the part held open at most
     Split* split_ = nullptr;
     std::vector<Ancestor> above_;
     std::vector<Frame> stack_;
@@ -266,8 +269,9 @@ private:
 class Split {
 public:
     Split(const FileFilter& keep, const SinkMaker& sinks, const std::atomic<bool>* cancel, dev_t device,
-          std::size_t helpers)
-        : keep_(keep), sinks_(sinks), cancel_(cancel), device_(device), waiting_(std::ptrdiff_t(helpers)) {
+          std::size_t held, std::size_t helpers)
+        : keep_(keep), sinks_(sinks), cancel_(cancel), device_(device), held_(held),
+          waiting_(std::ptrdiff_t(helpers)) {
         // The helpers count as waiting from the start: the first sub-folders are handed on whatever
         // the time the threads take to start.
         helpers_.reserve(helpers);
@@ -338,7 +342,7 @@ private:
                 part = std::move(queue_.front());
                 queue_.pop_front();
             }
-            Walker walker(keep_, sink, cancel_, device_);
+            Walker walker(keep_, sink, cancel_, device_, held_);
             walker.splitOver(*this);
             if (walker.cancelled()) {
                 ::close(part.fd);
@@ -354,6 +358,7 @@ private:
     const SinkMaker& sinks_;
     const std::atomic<bool>* cancel_;
     const dev_t device_;
+    const std::size_t held_;
     std::atomic<std::size_t> parts_{1}; // part 0 is the root's
     std::atomic<std::ptrdiff_t> waiting_; // threads waiting, less the parts queued for them
     std::atomic<bool> cancelled_{false};
@@ -397,7 +402,7 @@ void Walker::descend(const QByteArray& name) {
     child.name = name;
     child.self = {info.st_dev, info.st_ino};
     child.fd = fd;
-    if (stack_.size() >= kHeldFolders)
+    if (stack_.size() >= held_)
         closeHeld(child);
     stack_.push_back(std::move(child));
 }
@@ -482,8 +487,10 @@ WalkEnd WalkFoldersSplit(const QString& root, const FileFilter& keep, std::size_
     if (const WalkEnd opened = OpenRoot(root, part, error); opened != WalkEnd::Done)
         return opened;
     const dev_t device = part.self.device;
-    const std::unique_ptr<WalkSink> sink = sinks();
-    Walker walker(keep, *sink, cancel, device);
+    threads = std::max<std::size_t>(threads, 1);
+    const std::size_t held = std::max(kHeldFolders / threads, kHeldPerThread);
+    std::unique_ptr<WalkSink> sink = sinks();
+    Walker walker(keep, *sink, cancel, device, held);
     int listError = 0;
     if (!walker.enter(std::move(part), &listError)) {
         if (error)
@@ -492,9 +499,10 @@ WalkEnd WalkFoldersSplit(const QString& root, const FileFilter& keep, std::size_
     }
     if (threads <= 1 || !walker.hasSubFolders())
         return walker.walk() ? WalkEnd::Done : WalkEnd::Cancelled;
-    Split split(keep, sinks, cancel, device, threads - 1);
+    Split split(keep, sinks, cancel, device, held, threads - 1);
     walker.splitOver(split);
     split.partEnded(*sink, walker.walk());
+    sink.reset(); // its last visits done while the helpers end theirs
     return split.cancelled() ? WalkEnd::Cancelled : WalkEnd::Done;
 }
 
