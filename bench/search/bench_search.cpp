@@ -284,13 +284,12 @@ int Walk(const QDir& dir) {
     const auto cpuBeside = [](const bench::Spread& ours, const bench::Spread& theirs) {
         return QStringLiteral(" (CPU beside it: %1)").arg(ours.min / theirs.min, 0, 'f', 2);
     };
-    bench::PrintLastLine(
-        {bench::Verdict(QStringLiteral("search over find alone, wall"), oursWall.min / findWall.min, 2,
-                        QString(), 2) +
-             cpuBeside(oursCpu, findCpu),
-         bench::Verdict(QStringLiteral("search over find | python3 (3x faster), wall"),
-                        oursWall.min / pipedWall.min, 0.333, QString(), 2) +
-             cpuBeside(oursCpu, pipedCpu)});
+    bench::PrintLastLine({bench::Verdict(QStringLiteral("search over find alone, wall"),
+                                         oursWall.min / findWall.min, 2, QString(), 2) +
+                              cpuBeside(oursCpu, findCpu),
+                          bench::Verdict(QStringLiteral("search over find | python3 (3x faster), wall"),
+                                         oursWall.min / pipedWall.min, 0.333, QString(), 2) +
+                              cpuBeside(oursCpu, pipedCpu)});
     return outcome.FoundNames.size() == kArtists * kAlbums * kMp3PerAlbum ? 0 : 1;
 }
 

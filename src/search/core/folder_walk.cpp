@@ -225,7 +225,9 @@ private:
     void descend(const QByteArray& name);
 
     bool onTheWayDown(const struct stat& info) const {
-        const auto same = [&](const Ancestor& a) { return a.device == info.st_dev && a.inode == info.st_ino; };
+        const auto same = [&](const Ancestor& a) {
+            return a.device == info.st_dev && a.inode == info.st_ino;
+        };
         return std::any_of(stack_.begin(), stack_.end(), [&](const Frame& f) { return same(f.self); }) ||
                std::any_of(above_.begin(), above_.end(), same);
     }
@@ -359,7 +361,7 @@ private:
     const std::atomic<bool>* cancel_;
     const dev_t device_;
     const std::size_t held_;
-    std::atomic<std::size_t> parts_{1}; // part 0 is the root's
+    std::atomic<std::size_t> parts_{1};   // part 0 is the root's
     std::atomic<std::ptrdiff_t> waiting_; // threads waiting, less the parts queued for them
     std::atomic<bool> cancelled_{false};
     std::mutex mutex_;

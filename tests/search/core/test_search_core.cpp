@@ -293,7 +293,9 @@ class RecordingSinks {
 public:
     SinkMaker maker(std::atomic<bool>* stopAfterFirstVisit = nullptr) {
         stop_ = stopAfterFirstVisit;
-        return [this] { return std::make_unique<Sink>(*this); };
+        return [this] {
+            return std::make_unique<Sink>(*this);
+        };
     }
 
     // The visits read back through the marks, as one line each ("folder: files"), and the parts.
@@ -387,13 +389,15 @@ protected:
 // Split over threads, the walk finds what it finds on one, in the same order: the same visits, the
 // same results, the same record, byte for byte.
 TEST_F(SplitTree, AWalkSplitOverThreadsKeepsTheOneThreadOrder) {
-    const auto mp3 = [](QByteArrayView name) { return MatchesSearchType(name, "mp3"); };
+    const auto mp3 = [](QByteArrayView name) {
+        return MatchesSearchType(name, "mp3");
+    };
     QByteArrayList sequential;
-    ASSERT_EQ(WalkFolders(
-                  rootPath(), mp3,
-                  [&](const QByteArray& folder, int, const std::vector<QByteArray>& files) {
-                      sequential.append(folder + ": " + QByteArrayList(files.begin(), files.end()).join(','));
-                  }),
+    ASSERT_EQ(WalkFolders(rootPath(), mp3,
+                          [&](const QByteArray& folder, int, const std::vector<QByteArray>& files) {
+                              sequential.append(folder + ": " +
+                                                QByteArrayList(files.begin(), files.end()).join(','));
+                          }),
               WalkEnd::Done);
     const int descriptors = OpenDescriptors();
     RecordingSinks split;
@@ -419,7 +423,7 @@ TEST_F(SplitTree, AWalkSplitOverThreadsKeepsTheOneThreadOrder) {
     }
     EXPECT_EQ(SearchRecordBytes(four), SearchRecordBytes(one));
     EXPECT_EQ(one.SearchResults.back().FolderPath, rootPath() + '/'); // the root's own file last
-    ::setenv("KELVANE_NO_IO_URING", "1", 1); // every thread reads plainly
+    ::setenv("KELVANE_NO_IO_URING", "1", 1);                          // every thread reads plainly
     const SearchOutcome plain = RunSearch(rootPath(), "mp3", nullptr, 4);
     ::unsetenv("KELVANE_NO_IO_URING");
     EXPECT_EQ(SearchRecordBytes(plain), SearchRecordBytes(one));
