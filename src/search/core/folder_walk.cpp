@@ -148,7 +148,9 @@ struct Frame {
     int fd = -1;     // held while it is shallow enough
     Ancestor self;
     FolderEntries entries;
-    std::size_t next = 0; // the next sub-folder to walk
+    std::size_t next = 0;            // the next sub-folder to walk
+    std::size_t end = 0;             // the sub-folders from here on were handed to other threads
+    std::vector<std::size_t> handed; // their parts, the last sub-folder's first
 };
 
 class Split;
@@ -170,6 +172,7 @@ public:
             return false;
         }
         sink_.startPart(part.id);
+        top.end = top.entries.folders.size();
         top.path = std::move(part.path);
         top.self = part.self;
         above_ = std::move(part.above);
@@ -182,30 +185,7 @@ public:
     void splitOver(Split& split) { split_ = &split; }
 
     // Walks the part entered; false when cancelled.
-    bool walk() {
-        while (!stack_.empty()) {
-            if (cancelled()) {
-                clear();
-                return false;
-            }
-            Frame& f = stack_.back();
-            if (f.next < f.entries.folders.size()) {
-                const QByteArray name = f.entries.folders[f.next++];
-                descend(name);
-                continue;
-            }
-            // Every sub-folder is done: the folder's own files.
-            const bool temporary = f.fd < 0;
-            const int folderFd = temporary ? reopen(stack_.size() - 1) : f.fd;
-            if (folderFd >= 0 && !f.entries.files.empty())
-                sink_.visit(f.path, folderFd, f.entries.files);
-            if (temporary && folderFd >= 0)
-                ::close(folderFd);
-            closeHeld(stack_.back());
-            stack_.pop_back();
-        }
-        return true;
-    }
+    bool walk();
 
     bool cancelled() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
 
@@ -223,12 +203,15 @@ private:
     }
 
     void descend(const QByteArray& name);
+    void handOnShallowest();
 
-    bool onTheWayDown(const struct stat& info) const {
+    // Whether the folder is one of those on the way down to the frame at depth, that one included.
+    bool onTheWayDown(const struct stat& info, std::size_t depth) const {
         const auto same = [&](const Ancestor& a) {
             return a.device == info.st_dev && a.inode == info.st_ino;
         };
-        return std::any_of(stack_.begin(), stack_.end(), [&](const Frame& f) { return same(f.self); }) ||
+        return std::any_of(stack_.begin(), stack_.begin() + std::ptrdiff_t(depth) + 1,
+                           [&](const Frame& f) { return same(f.self); }) ||
                std::any_of(above_.begin(), above_.end(), same);
     }
 
@@ -298,9 +281,9 @@ public:
     // Whether a thread waits for a part that no queued one serves.
     bool wanted() const { return waiting_.load(std::memory_order_relaxed) > 0; }
 
-    void handOn(WalkSink& from, Part&& part) {
-        part.id = parts_.fetch_add(1, std::memory_order_relaxed);
-        from.partHere(part.id);
+    // Queues the part for a waiting thread; its number.
+    std::size_t handOn(Part&& part) {
+        const std::size_t id = part.id = parts_.fetch_add(1, std::memory_order_relaxed);
         {
             const std::lock_guard lock(mutex_);
             queue_.push_back(std::move(part));
@@ -308,6 +291,7 @@ public:
             waiting_.fetch_sub(1, std::memory_order_relaxed);
         }
         wake_.notify_one();
+        return id;
     }
 
     // The walk of the caller's part has ended: the caller helps until every part is walked.
@@ -371,6 +355,36 @@ private:
     std::vector<std::thread> helpers_;
 };
 
+bool Walker::walk() {
+    while (!stack_.empty()) {
+        if (cancelled()) {
+            clear();
+            return false;
+        }
+        if (split_ && split_->wanted())
+            handOnShallowest();
+        Frame& f = stack_.back();
+        if (f.next < f.end) {
+            const QByteArray name = f.entries.folders[f.next++];
+            descend(name);
+            continue;
+        }
+        // Every sub-folder is done, here or elsewhere: the places of those walked elsewhere,
+        // then the folder's own files.
+        for (auto part = f.handed.rbegin(); part != f.handed.rend(); ++part)
+            sink_.partHere(*part);
+        const bool temporary = f.fd < 0;
+        const int folderFd = temporary ? reopen(stack_.size() - 1) : f.fd;
+        if (folderFd >= 0 && !f.entries.files.empty())
+            sink_.visit(f.path, folderFd, f.entries.files);
+        if (temporary && folderFd >= 0)
+            ::close(folderFd);
+        closeHeld(stack_.back());
+        stack_.pop_back();
+    }
+    return true;
+}
+
 void Walker::descend(const QByteArray& name) {
     const std::size_t parent = stack_.size() - 1;
     const bool temporaryParent = stack_[parent].fd < 0;
@@ -383,16 +397,8 @@ void Walker::descend(const QByteArray& name) {
     if (fd < 0)
         return; // a link to a folder (O_NOFOLLOW), gone, or not ours to open
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || info.st_dev != device_ || onTheWayDown(info)) {
+    if (::fstat(fd, &info) != 0 || info.st_dev != device_ || onTheWayDown(info, parent)) {
         ::close(fd);
-        return;
-    }
-    if (split_ && split_->wanted()) {
-        Part part{.path = stack_[parent].path + name + '/', .fd = fd, .self = {info.st_dev, info.st_ino}};
-        part.above = above_;
-        for (const Frame& f : stack_)
-            part.above.push_back(f.self);
-        split_->handOn(sink_, std::move(part));
         return;
     }
     Frame child;
@@ -400,6 +406,7 @@ void Walker::descend(const QByteArray& name) {
         ::close(fd);
         return;
     }
+    child.end = child.entries.folders.size();
     child.path = stack_[parent].path + name + '/';
     child.name = name;
     child.self = {info.st_dev, info.st_ino};
@@ -407,6 +414,31 @@ void Walker::descend(const QByteArray& name) {
     if (stack_.size() >= held_)
         closeHeld(child);
     stack_.push_back(std::move(child));
+}
+
+// Hands the last sub-folder not yet begun of the shallowest held folder that has one (most likely
+// the largest share of the walk left) to a waiting thread, checked as descend() checks it.
+void Walker::handOnShallowest() {
+    for (std::size_t depth = 0; depth < stack_.size(); ++depth) {
+        Frame& f = stack_[depth];
+        if (f.fd < 0 || f.next >= f.end)
+            continue;
+        const QByteArray& name = f.entries.folders[--f.end];
+        const int fd = OpenAt(f.fd, name.constData(), kDirFlags);
+        if (fd < 0)
+            return; // left out, as descend() leaves it
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || info.st_dev != device_ || onTheWayDown(info, depth)) {
+            ::close(fd);
+            return;
+        }
+        Part part{.path = f.path + name + '/', .fd = fd, .self = {info.st_dev, info.st_ino}};
+        part.above = above_;
+        for (std::size_t i = 0; i <= depth; ++i)
+            part.above.push_back(stack_[i].self);
+        f.handed.push_back(split_->handOn(std::move(part)));
+        return;
+    }
 }
 
 // Opens and checks the root as the first part; its listing is the walker's.
