@@ -348,15 +348,16 @@ private:
     std::size_t visits_ = 0, marks_ = 0;
 };
 
-// An uneven tree: sub-trees of many shapes (deep, wide, empty, large folders, folders past the
-// depth the walk holds open), files at every level, and folder links that would loop.
+// An uneven tree in "w": sub-trees of many shapes (deep, wide, empty, large folders, folders past
+// the depth the walk holds open), files at every level, and folder links that would loop. The root
+// holds "w" and one file: a walk of it can hand on nothing but "w" at first, and the rest from there.
 class SplitTree : public SearchCore {
 protected:
     void SetUp() override {
         SearchCore::SetUp();
         const QByteArray audio(300, '\x55');
         for (int k = 0; k < 12; ++k) {
-            const QByteArray top = "t" + QByteArray::number(k);
+            const QByteArray top = "w/t" + QByteArray::number(k);
             QByteArrayList level{top};
             for (int depth = 0; depth < k % 4 + 1; ++depth) {
                 QByteArrayList below;
@@ -374,15 +375,16 @@ protected:
             QDir().mkpath(files::PathFromNative(root() + '/' + top + "/empty"));
         }
         for (int i = 0; i < 150; ++i)
-            file("t5/big/" + QByteArray::number(i) + ".mp3", audio + Trailer("Big", QByteArray::number(i)));
-        QByteArray deep = "t7";
+            file("w/t5/big/" + QByteArray::number(i) + ".mp3", audio + Trailer("Big", QByteArray::number(i)));
+        QByteArray deep = "w/t7";
         for (int i = 0; i < 40; ++i) {
             deep += "/d";
             file(deep + "/" + QByteArray::number(i) + ".mp3");
         }
+        file("w/top.mp3");
         file("top.mp3");
-        ASSERT_EQ(::symlink("..", (root() + "/t3/up").constData()), 0);
-        ASSERT_EQ(::symlink("../t2", (root() + "/t1/away").constData()), 0);
+        ASSERT_EQ(::symlink("..", (root() + "/w/t3/up").constData()), 0);
+        ASSERT_EQ(::symlink("../t2", (root() + "/w/t1/away").constData()), 0);
     }
 };
 
@@ -392,42 +394,45 @@ TEST_F(SplitTree, AWalkSplitOverThreadsKeepsTheOneThreadOrder) {
     const auto mp3 = [](QByteArrayView name) {
         return MatchesSearchType(name, "mp3");
     };
-    QByteArrayList sequential;
-    ASSERT_EQ(WalkFolders(rootPath(), mp3,
-                          [&](const QByteArray& folder, int, const std::vector<QByteArray>& files) {
-                              sequential.append(folder + ": " +
-                                                QByteArrayList(files.begin(), files.end()).join(','));
-                          }),
-              WalkEnd::Done);
-    const int descriptors = OpenDescriptors();
-    RecordingSinks split;
-    ASSERT_EQ(WalkFoldersSplit(rootPath(), mp3, 4, split.maker()), WalkEnd::Done);
-    EXPECT_EQ(OpenDescriptors(), descriptors);
-    EXPECT_GE(split.handedOn(), 3u); // the helpers count as waiting from the start
-    EXPECT_EQ(split.inWalkOrder(), sequential);
+    for (const QString& top : {rootPath(), dir.filePath("w")}) {
+        SCOPED_TRACE(top.toStdString());
+        QByteArrayList sequential;
+        ASSERT_EQ(WalkFolders(top, mp3,
+                              [&](const QByteArray& folder, int, const std::vector<QByteArray>& files) {
+                                  sequential.append(folder + ": " +
+                                                    QByteArrayList(files.begin(), files.end()).join(','));
+                              }),
+                  WalkEnd::Done);
+        const int descriptors = OpenDescriptors();
+        RecordingSinks split;
+        ASSERT_EQ(WalkFoldersSplit(top, mp3, 4, split.maker()), WalkEnd::Done);
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+        EXPECT_GE(split.handedOn(), 3u); // the helpers count as waiting from the start
+        EXPECT_EQ(split.inWalkOrder(), sequential);
 
-    const SearchOutcome one = RunSearch(rootPath(), "mp3", nullptr, 1);
-    const SearchOutcome four = RunSearch(rootPath(), "mp3", nullptr, 4);
-    EXPECT_EQ(OpenDescriptors(), descriptors);
-    ASSERT_EQ(one.end, WalkEnd::Done);
-    ASSERT_EQ(four.end, WalkEnd::Done);
-    ASSERT_GT(one.FoundNames.size(), 300);
-    EXPECT_EQ(four.FoundNames, one.FoundNames);
-    ASSERT_EQ(four.SearchResults.size(), one.SearchResults.size());
-    for (std::size_t i = 0; i < one.SearchResults.size(); ++i) {
-        SCOPED_TRACE(one.FoundNames[qsizetype(i)].toStdString());
-        EXPECT_EQ(four.SearchResults[i].Title, one.SearchResults[i].Title);
-        EXPECT_EQ(four.SearchResults[i].Artist, one.SearchResults[i].Artist);
-        EXPECT_EQ(four.SearchResults[i].FolderPath, one.SearchResults[i].FolderPath);
-        EXPECT_EQ(four.SearchResults[i].Size, one.SearchResults[i].Size);
+        const SearchOutcome one = RunSearch(top, "mp3", nullptr, 1);
+        const SearchOutcome four = RunSearch(top, "mp3", nullptr, 4);
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+        ASSERT_EQ(one.end, WalkEnd::Done);
+        ASSERT_EQ(four.end, WalkEnd::Done);
+        ASSERT_GT(one.FoundNames.size(), 300);
+        EXPECT_EQ(four.FoundNames, one.FoundNames);
+        ASSERT_EQ(four.SearchResults.size(), one.SearchResults.size());
+        for (std::size_t i = 0; i < one.SearchResults.size(); ++i) {
+            SCOPED_TRACE(one.FoundNames[qsizetype(i)].toStdString());
+            EXPECT_EQ(four.SearchResults[i].Title, one.SearchResults[i].Title);
+            EXPECT_EQ(four.SearchResults[i].Artist, one.SearchResults[i].Artist);
+            EXPECT_EQ(four.SearchResults[i].FolderPath, one.SearchResults[i].FolderPath);
+            EXPECT_EQ(four.SearchResults[i].Size, one.SearchResults[i].Size);
+        }
+        EXPECT_EQ(SearchRecordBytes(four), SearchRecordBytes(one));
+        EXPECT_EQ(one.SearchResults.back().FolderPath, top + '/'); // the root's own file last
+        ::setenv("KELVANE_NO_IO_URING", "1", 1);                   // every thread reads plainly
+        const SearchOutcome plain = RunSearch(top, "mp3", nullptr, 4);
+        ::unsetenv("KELVANE_NO_IO_URING");
+        EXPECT_EQ(SearchRecordBytes(plain), SearchRecordBytes(one));
+        EXPECT_EQ(OpenDescriptors(), descriptors);
     }
-    EXPECT_EQ(SearchRecordBytes(four), SearchRecordBytes(one));
-    EXPECT_EQ(one.SearchResults.back().FolderPath, rootPath() + '/'); // the root's own file last
-    ::setenv("KELVANE_NO_IO_URING", "1", 1);                          // every thread reads plainly
-    const SearchOutcome plain = RunSearch(rootPath(), "mp3", nullptr, 4);
-    ::unsetenv("KELVANE_NO_IO_URING");
-    EXPECT_EQ(SearchRecordBytes(plain), SearchRecordBytes(one));
-    EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
 // Cancelled, every thread stops at its next folder: none goes on with the rest of the tree, and no
