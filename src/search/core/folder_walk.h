@@ -10,9 +10,10 @@
 // ancestor) is not entered again, so nothing loops. A folder that cannot be read is left out and the
 // walk goes on.
 //
-// A walk may be split over threads: a thread about to enter a sub-folder while another waits for
-// work hands that sub-folder, to be walked whole, to the waiting one, and marks its place in its own
-// visits. Read back through the marks, the visits are those of the walk on one thread, in its order.
+// A walk may be split over threads: while a thread waits for work, another hands it a sub-folder it
+// has not begun (the last of its shallowest folder that has one), to be walked whole, and marks its
+// place in its own visits. Read back through the marks, the visits are those of the walk on one
+// thread, in its order.
 #pragma once
 
 #include <QByteArray>
