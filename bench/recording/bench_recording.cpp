@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
                 qPrintable(bench::Describe(us(offCpu), 2, " us")), 1e6 * periodSeconds);
     std::printf("period CPU, median of a round, while recording:   %s\n",
                 qPrintable(bench::Describe(us(onCpu), 2, " us")));
-    std::printf("period wall, median of a round, without: %s; while recording: %s\n",
+    std::printf("period wall, clock reads included, median of a round, without: %s; recording: %s\n",
                 qPrintable(bench::Describe(us(offWall), 2, " us")),
                 qPrintable(bench::Describe(us(onWall), 2, " us")));
     const bench::Spread change = bench::SpreadOf(changes);
