@@ -43,7 +43,8 @@ public:
     }
 
     // A hint ahead of the next write of up to `frames` frames: has the cache fetch the storage it
-    // will go to, for writing, so that the write then does not wait for memory line by line.
+    // will go to (for writing where the build's target has that hint), so that the write then does
+    // not wait for memory line by line.
     void prefetchForWrite(std::size_t frames) const {
         const std::size_t at = static_cast<std::size_t>(write_.load(std::memory_order_relaxed) % capacity_);
         const std::size_t first = std::min(frames, capacity_ - at);
