@@ -618,6 +618,9 @@ private:
             return false;
         }
         AVFormatContext* sc = scan.demuxer.get();
+        // Read straight through and never seeked: FFmpeg's own index of it (a MB for a long
+        // file) would only be built and freed.
+        sc->max_index_size = 0;
         if (avformat_find_stream_info(sc, nullptr) < 0 || stream_ >= static_cast<int>(sc->nb_streams)) {
             return false;
         }
