@@ -22,11 +22,12 @@ struct Mapping {
     unsigned long copiedKb = 0;
 };
 
-// With stdio, a line at a time: the file is large (about 25 lines a mapping), and this runs beside
-// the program's other threads, so it should leave next to nothing allocated behind.
-std::vector<Mapping> ReadMappings() {
+// From /proc/self/maps (quick) or smaps (with what is copied: the kernel walks every page, some
+// 15 ms for the program). With stdio, a line at a time: smaps is large (about 25 lines a mapping),
+// and this runs beside the program's other threads, so it should leave next to nothing behind.
+std::vector<Mapping> ReadMappings(const char* procFile) {
     std::vector<Mapping> mappings;
-    std::FILE* smaps = std::fopen("/proc/self/smaps", "re");
+    std::FILE* smaps = std::fopen(procFile, "re");
     if (!smaps)
         return mappings;
     char line[4096];
@@ -50,7 +51,7 @@ std::vector<Mapping> ReadMappings() {
 // A private read-only mapping of a file with no page of the process's own: dropping its pages
 // loses nothing, the next read maps the file's again.
 template <typename Wanted> void ReleaseFilePages(Wanted wanted) {
-    for (const Mapping& m : ReadMappings()) {
+    for (const Mapping& m : ReadMappings("/proc/self/smaps")) {
         if (m.file.starts_with('/') && m.permissions[1] != 'w' && m.permissions[3] == 'p' &&
             m.copiedKb == 0 && wanted(m))
             madvise(reinterpret_cast<void*>(m.start), m.end - m.start, MADV_DONTNEED);
@@ -61,7 +62,7 @@ template <typename Wanted> void ReleaseFilePages(Wanted wanted) {
 
 std::set<std::string> MappedFiles() {
     std::set<std::string> files;
-    for (Mapping& m : ReadMappings())
+    for (Mapping& m : ReadMappings("/proc/self/maps"))
         files.insert(std::move(m.file));
     return files;
 }
