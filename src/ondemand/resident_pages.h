@@ -17,9 +17,10 @@ std::set<std::string> MappedFiles();
 // Every read-only page of the files mapped since `mappedBefore` was taken: after a load.
 void ReleasePagesMappedSince(const std::set<std::string>& mappedBefore);
 
-// The loader's tables of every mapped library and of the executable (the read-only start of each
-// file, before its code): after the start-up, once every library it needs has been relocated.
-// Nothing else: the code and data the audio thread runs stay as they are.
+// The read-only start of every mapped file, before any code: for the libraries and the executable
+// the loader's tables, for a file mapped whole (a font, a cache) what was read of it. After the
+// start-up, once every library it needs has been relocated. Nothing else: the code and data the
+// audio thread runs stay as they are.
 void ReleaseLoaderTables();
 
 } // namespace kelvane::ondemand
