@@ -100,6 +100,9 @@ struct Engine::Impl {
     // its markers): a master tap that holds only silence already is left as it is.
     void mixPeriod(float* out, int frames) {
         const realtime::MixingScope scope;
+        if (beforeMix) {
+            beforeMix();
+        }
         std::fill(out, out + 2 * frames, 0.0f);
         const int count = voiceCount.load(std::memory_order_acquire);
         bool underrun = false;
@@ -311,6 +314,7 @@ struct Engine::Impl {
     std::atomic<std::uint32_t> masterPos{0};
     int silentTapFrames = 0; // mixing thread only: silent frames mixed last, up to kSpectrumFrames
     std::function<void(std::span<const float>)> listener;
+    std::function<void()> beforeMix;
 
     // The device: started and its id belong to the UI thread while no supervisor runs, to the
     // supervisor while it does.
@@ -442,16 +446,19 @@ void Engine::masterTap(std::span<float, 2 * kSpectrumFrames> out) const {
     }
 }
 
-void Engine::setMasterListener(std::function<void(std::span<const float>)> listener) {
+void Engine::setMasterListener(std::function<void(std::span<const float>)> listener,
+                               std::function<void()> beforeMix) {
     // The supervisor may be reopening the device: its id is only stable under the device lock.
     std::lock_guard lock(sdlDeviceMutex());
     if (impl_->device != 0) {
         SDL_LockAudioDevice(impl_->device);
         impl_->listener = std::move(listener);
+        impl_->beforeMix = std::move(beforeMix);
         SDL_UnlockAudioDevice(impl_->device);
         return;
     }
     impl_->listener = std::move(listener);
+    impl_->beforeMix = std::move(beforeMix);
 }
 
 std::uint64_t Engine::underruns() const {
