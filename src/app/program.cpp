@@ -40,10 +40,14 @@ Program::Program() {
     // The dashboard at the size the window is shown at (ShowMaximized), drawn while the rest starts.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         skin_.prepare(screen->availableGeometry().size());
-    // Without a device the players stay silent; the start-up's probe tells the user.
-    QString error;
-    if (!engine_.start(&error))
-        std::fprintf(stderr, "kelvane: %s\n", qPrintable(error));
+    // The output device opens on a thread of its own while the window is built (SDL and the
+    // libraries it pulls in load there); the window's start-up waits for it (start()). Nothing the
+    // window's construction does touches the device: the players only take voices, which the
+    // engine hands out whether its device runs or not.
+    engineStarted_ = std::async(std::launch::async, [this] {
+        QString error;
+        return engine_.start(&error) ? QString() : error;
+    });
     mainwindow::Form1Services services;
     services.programFolder = ProgramFolder();
     services.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -101,6 +105,9 @@ Program::~Program() {
 }
 
 void Program::start() {
+    // Without a device the players stay silent; the start-up's probe tells the user.
+    if (const QString error = engineStarted_.get(); !error.isEmpty())
+        std::fprintf(stderr, "kelvane: %s\n", qPrintable(error));
     starting_ = true;
     form_->Load();
     starting_ = false;
