@@ -40,6 +40,9 @@ Program::Program() {
     // The dashboard at the size the window is shown at (ShowMaximized), drawn while the rest starts.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         skin_.prepare(screen->availableGeometry().size());
+    // The program's icon before the engine's thread starts: Qt loads a plugin for its picture,
+    // which would otherwise wait while that thread loads SDL's libraries.
+    QApplication::setWindowIcon(mainwindow::ProgramIcon());
     // The output device opens on a thread of its own while the window is built (SDL and the
     // libraries it pulls in load there); the window's start-up waits for it (start()). Nothing the
     // window's construction does touches the device: the players only take voices, which the
@@ -94,7 +97,6 @@ Program::Program() {
         });
     });
     messageBoxes_.setParent(form_.get());
-    QApplication::setWindowIcon(mainwindow::ProgramIcon());
 }
 
 Program::~Program() {
