@@ -146,8 +146,9 @@ public:
         int periodFrames = kPeriodFrames; // at most 256
         int deviceFrames = kDeviceFrames; // the device buffer asked for (the driver may choose another)
         int maxVoices = 16;
-        // With nothing to play for this long (every voice paused, stopped or ended, no master
-        // listener) the open device stands still until something may sound again.
+        // With nothing to play for this long (every voice paused, stopped or ended, or a stream
+        // with nothing queued; no master listener) the open device stands still until something
+        // may sound again.
         int parkAfterMs = 1000;
     };
 

@@ -29,6 +29,9 @@ std::size_t StreamVoiceImpl::pushPcm(std::span<const std::int16_t> interleavedSt
         ring_.write(chunk, n);
         done += n;
     }
+    if (done > 0) {
+        stir_.stir(); // a parked device starts for it
+    }
     return 2 * done;
 }
 

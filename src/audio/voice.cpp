@@ -430,8 +430,10 @@ void VoiceCore::applyMarkers() {
 }
 
 bool VoiceCore::settled() const {
-    return state_.load(std::memory_order_relaxed) != static_cast<int>(VoiceState::Playing) &&
-           curGen_ == requestedGen_.load(std::memory_order_acquire) &&
+    // A playing stream with nothing queued mixes silence until its producer pushes, which stirs.
+    const bool idle = state_.load(std::memory_order_relaxed) != static_cast<int>(VoiceState::Playing) ||
+                      (!countsUnderruns_ && ring_.available() == 0);
+    return idle && curGen_ == requestedGen_.load(std::memory_order_acquire) &&
            dropApplied_.load(std::memory_order_relaxed) == dropRequested_.load(std::memory_order_acquire);
 }
 

@@ -70,7 +70,8 @@ public:
     // Never locks, allocates, logs or blocks.
     bool mix(float* out, int frames, bool& sounded);
     // Audio thread, after mix(): whether this voice has nothing to play and nothing to take in (it
-    // is not playing, and its last seek or clear has been taken in).
+    // is not playing, or is a playing stream with nothing queued, and its last seek or clear has
+    // been taken in).
     bool settled() const;
 
     // Render thread of an engine without a device (never the device callback): waits until the

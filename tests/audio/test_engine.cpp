@@ -642,4 +642,19 @@ TEST(EngineDevice, ParksWhileNothingCanSoundAndGoesOnWhereItWas) {
     EXPECT_FALSE(engine.deviceOpen());
 }
 
+// The CD's voice plays all the time and is fed only while a disc plays: with nothing queued it lets
+// the device park, and a push starts it again.
+TEST(EngineDevice, APlayingStreamWithNothingQueuedParksAndAPushStartsIt) {
+    Engine engine({.parkAfterMs = 50});
+    ASSERT_TRUE(engine.start());
+    StreamVoice* stream = engine.createStreamVoice("cd");
+    stream->play();
+    ASSERT_TRUE(waitForDevice([&] { return engine.deviceParked(); }));
+    const std::vector<std::int16_t> pcm(2 * 4410, 1000);
+    ASSERT_EQ(stream->pushPcm(pcm), pcm.size());
+    ASSERT_TRUE(waitForDevice([&] { return stream->positionFrames() == 4410; }));
+    ASSERT_TRUE(waitForDevice([&] { return engine.deviceParked(); }));
+    engine.stopDevice();
+}
+
 } // namespace
