@@ -524,6 +524,10 @@ TEST(Wakeup, NoWakeUpIsLostBetweenTwoThreads) {
     // One given before the sleep is kept for it.
     toMain.give();
     toMain.sleep();
+    // A timed sleep ends without one too, and tells which it was.
+    EXPECT_FALSE(toMain.sleepFor(std::chrono::milliseconds(1)));
+    toMain.give();
+    EXPECT_TRUE(toMain.sleepFor(std::chrono::hours(1)));
 }
 
 TEST_F(EngineTest, VoiceSlotsRunOut) {

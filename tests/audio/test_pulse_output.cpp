@@ -11,6 +11,8 @@
 //   the same socket the song goes on from where it was.
 // - A device parked for want of sound starts at once: the first frames are heard, none cut; how long
 //   the start takes, parked and running, is printed.
+// - A server gone while the device was parked is noticed when sound starts: the device is opened on
+//   the new server and the song plays from (about) where it was.
 #include "audio/engine.h"
 #include "support/audio_fixtures.h"
 #include "support/pulse_server.h"
@@ -211,6 +213,38 @@ TEST_F(PulseOutput, AParkedDeviceStartsWithNothingCut) {
     std::printf("from play() to the first frame on the monitor: %.1f ms from a parked device, %.1f ms "
                 "on a running one\n",
                 startMs[0], startMs[1]);
+}
+
+TEST_F(PulseOutput, AServerGoneWhileParkedIsNoticedWhenSoundStarts) {
+    const long long fileFrames = makeTone("song.wav", 5.0);
+    fx::StderrCapture log(dir.filePath("stderr.txt"));
+    QString error;
+    Engine engine({.parkAfterMs = 300});
+    ASSERT_TRUE(engine.start(&error)) << error.toStdString();
+    Voice* voice = engine.createVoice("song");
+    ASSERT_TRUE(voice->open(dir.filePath("song.wav"), &error)) << error.toStdString();
+    ASSERT_TRUE(runEventsUntil([&] { return engine.deviceParked(); }, kServerWaitMs));
+    server->kill();
+    ASSERT_TRUE(server->start(&error)) << error.toStdString();
+    fx::MonitorRecording monitor(*server, dir.filePath("after.raw"));
+    ASSERT_TRUE(monitor.start(&error)) << error.toStdString();
+    voice->play();
+    ASSERT_TRUE(runEventsUntil([&] { return voice->positionFrames() > kSampleRate; }, kServerWaitMs))
+        << "it did not play on the new server";
+    monitor.stop();
+    engine.stopDevice();
+    const QString lines = log.finish();
+
+    EXPECT_EQ(lines.count(QStringLiteral("kelvane: the output device was lost")), 1) << lines.toStdString();
+    EXPECT_EQ(lines.count(QStringLiteral("kelvane: the output device is back")), 1) << lines.toStdString();
+    const auto recorded = monitor.samples();
+    const fx::ToneReport report = fx::checkTone(recorded, kMaxGapMs);
+    ASSERT_GE(report.firstToneFrame, 0) << "nothing was heard";
+    EXPECT_EQ(breaks(report), 0) << describe(report);
+    // What went to the gone server before its loss showed is lost: one device buffer.
+    const long long startedFrom = fx::tonePositionAt(recorded, report.firstToneFrame + 20, fileFrames) - 20;
+    EXPECT_LE(startedFrom, kSampleRate / 10) << "more than the gone device's buffer was skipped";
+    std::printf("started on the new server from %.3f s of the song\n", double(startedFrom) / kSampleRate);
 }
 
 TEST_F(PulseOutput, SurvivesTheServerGoingAway) {
