@@ -609,8 +609,11 @@ TEST(EngineDevice, ParksWhileNothingCanSoundAndGoesOnWhereItWas) {
     v->pause();
     const std::int64_t held = v->positionFrames();
     ASSERT_TRUE(waitForDevice([&] { return engine.deviceParked(); }));
+    // Parked for a few device buffers: long enough to count as one underrun on the old clock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(engine.deviceParked());
     EXPECT_EQ(v->positionFrames(), held);
-    const std::uint64_t underruns = engine.underruns();
+    const std::uint64_t underruns = engine.deviceUnderruns();
 
     std::atomic<long long> frames{0};
     std::atomic<bool> heard{false};
@@ -625,6 +628,10 @@ TEST(EngineDevice, ParksWhileNothingCanSoundAndGoesOnWhereItWas) {
         frames.fetch_add(static_cast<long long>(period.size() / 2), std::memory_order_relaxed);
     });
     EXPECT_FALSE(engine.deviceParked());
+    // The first request after parking starts a new clock; one measured on the old clock would have
+    // come far too late.
+    ASSERT_TRUE(waitForDevice([&] { return frames.load() > 0; }));
+    EXPECT_EQ(engine.deviceUnderruns(), underruns) << "the parked time counted as an underrun";
     // Silence for several times the parking delay: still running.
     ASSERT_TRUE(waitForDevice([&] { return frames.load() > 4 * kSampleRate * 50 / 1000; }));
     EXPECT_FALSE(engine.deviceParked());
@@ -632,7 +639,6 @@ TEST(EngineDevice, ParksWhileNothingCanSoundAndGoesOnWhereItWas) {
     v->play();
     ASSERT_TRUE(waitForDevice([&] { return heard.load(std::memory_order_acquire); }));
     EXPECT_NEAR(first, level(held), 1e-4);
-    EXPECT_EQ(engine.underruns(), underruns) << "the parked time counted as an underrun";
 
     engine.setMasterListener({});
     v->pause();
