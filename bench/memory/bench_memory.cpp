@@ -2,7 +2,8 @@
 // the entry builds it, the whole window up on the display the caller gives, its sound on a private
 // PulseAudio server. The songs go onto the decks through the deck panel's own operations (added to
 // each deck's list, then played, as a double-click or PLAY does), and the figure is read once both
-// decks know their exact length and have played for a few seconds: VmRSS, with VmHWM (the most it
+// decks know their exact length and have played for a few seconds: VmRSS, with its parts (the
+// process's own memory, file pages, memory shared with the display server) and VmHWM (the most it
 // has been) beside it, from /proc/self/status. At "window up" the program's own executable is
 // started beside it and measured alike, to show the two agree.
 //
@@ -41,7 +42,9 @@ int make(const QDir& dir) {
 }
 
 void printMemory(const char* when, const bench::ResidentMemory& m) {
-    std::printf("%s: VmRSS %.1f MB, VmHWM %.1f MB\n", when, double(m.rssKb) / 1024, double(m.hwmKb) / 1024);
+    std::printf("%s: VmRSS %.1f MB (own %.1f, files %.1f, shared with the display %.1f), VmHWM %.1f MB\n",
+                when, double(m.rssKb) / 1024, double(m.anonKb) / 1024, double(m.fileKb) / 1024,
+                double(m.shmemKb) / 1024, double(m.hwmKb) / 1024);
 }
 
 // The program's own executable, started beside this process on the same display and sound server

@@ -6,8 +6,11 @@
 // between them never overflows, and only the render calls are timed.
 //
 // Prints the encoder thread's CPU time as a share of one core over the recorded audio (target:
-// under 5 %), and the median CPU cost of a period while recording against the median without
-// (target: within 5 %).
+// under 5 %), and what a period costs the thread while recording against the same round's periods
+// without (target: within 5 %). A period's CPU time is read around each render call; the clock's
+// own cost (a system call, about as much as the period here) is measured in the same round and
+// taken off both sides, so that the figure compares what the periods cost. Each round gives one
+// change, its two sides' medians compared; the figure is the median round's change.
 #include "bench/support/both_decks.h"
 #include "bench/support/paired_runs.h"
 #include "platform/audiocapture/audio_capture.h"
@@ -50,19 +53,44 @@ double ThreadCpuNow() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+double Median(std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// The medians of one side of a round: CPU and wall time of a period.
+struct Side {
+    double cpu = 0;
+    double wall = 0;
+};
+
+// What reading the thread's CPU clock around nothing costs, the median of many reads.
+double ClockCost() {
+    std::vector<double> costs(4000);
+    for (double& cost : costs) {
+        const double start = ThreadCpuNow();
+        cost = ThreadCpuNow() - start;
+    }
+    return Median(std::move(costs));
+}
+
 // Renders `seconds` of audio at twenty times real time, a pace at which the decoders are always
-// ahead (an offline render waits for them, which would count in the period's cost otherwise);
-// adds each period's CPU cost to costs. With a capture, it also waits until the encoder is at most
-// a second behind. Neither wait is timed.
-void Render(audio::Engine& engine, double seconds, const audiocapture::AudioCapture* capture,
-            std::vector<double>& costs) {
+// ahead (an offline render waits for them, which would count in the period's cost otherwise).
+// With a capture, it also waits until the encoder is at most a second behind. Neither wait is
+// timed.
+Side Render(audio::Engine& engine, double seconds, const audiocapture::AudioCapture* capture) {
     std::vector<float> period(2 * audio::kPeriodFrames);
     const long long periods = (long long)(seconds * audio::kSampleRate) / audio::kPeriodFrames;
+    std::vector<double> cpu, wall;
+    cpu.reserve(std::size_t(periods));
+    wall.reserve(std::size_t(periods));
     const auto begin = Clock::now();
     for (long long i = 0; i < periods; ++i) {
+        const auto wallStart = Clock::now();
         const double start = ThreadCpuNow();
         engine.render(period);
-        costs.push_back(ThreadCpuNow() - start);
+        cpu.push_back(ThreadCpuNow() - start);
+        wall.push_back(std::chrono::duration<double>(Clock::now() - wallStart).count());
         if (i % 43 == 42) { // every quarter of a second
             const double rendered = double(i + 1) * audio::kPeriodFrames / audio::kSampleRate;
             std::this_thread::sleep_until(begin + std::chrono::duration<double>(rendered / 20));
@@ -70,11 +98,7 @@ void Render(audio::Engine& engine, double seconds, const audiocapture::AudioCapt
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-}
-
-double Median(std::vector<double> v) {
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-    return v[v.size() / 2];
+    return {Median(std::move(cpu)), Median(std::move(wall))};
 }
 
 } // namespace
@@ -91,9 +115,9 @@ int main(int argc, char** argv) {
         return 1;
     audio::Engine& engine = both.engine;
     decks::DeckEngine& deck = both.deck;
-    std::vector<double> without, with;
-    // Six rounds of three seconds without and three seconds with a recording, so that both see the
-    // same machine: the rest of the machine's load changes over a run.
+    // Rounds of three seconds without and three seconds with a recording, one right after the
+    // other, so that both sides of a round see the same machine: the rest of the machine's load
+    // changes over a run.
     audiocapture::AudioCapture capture(engine);
     capture.setCaptureSpeaker(true);
     capture.setOutputFormat(audiocapture::OutputFormat::MP3);
@@ -101,44 +125,60 @@ int main(int argc, char** argv) {
     capture.setMP3SampleRate(44100);
     capture.setMP3Channels(2);
     capture.setVolume(1.0);
+    constexpr int kRounds = 12;
+    std::vector<double> clock, withoutCpu, withCpu, withoutWall, withWall, changes;
     double encoderCpu = 0, recorded = 0, lost = 0;
-    for (int round = 0; round < 6; ++round) {
-        Render(engine, 3, nullptr, without);
+    for (int round = 0; round < kRounds; ++round) {
+        const double clockCost = ClockCost();
+        const Side without = Render(engine, 3, nullptr);
         capture.setOutputFile(dir.filePath(QStringLiteral("test%1.mp3").arg(round)));
         if (!capture.StartRecord()) {
             std::printf("cannot record: %s\n", qPrintable(capture.LastError()));
             return 1;
         }
-        Render(engine, 3, &capture, with);
+        const Side with = Render(engine, 3, &capture);
         while (capture.RecordedSeconds() < 3 - 0.01)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         encoderCpu += ThreadCpuSeconds("kelvane-rec");
         capture.StopRecord();
         recorded += capture.RecordedSeconds();
         lost += capture.LostSeconds();
+        clock.push_back(clockCost);
+        withoutCpu.push_back(without.cpu - clockCost);
+        withCpu.push_back(with.cpu - clockCost);
+        withoutWall.push_back(without.wall);
+        withWall.push_back(with.wall);
+        changes.push_back(100.0 * (with.cpu - without.cpu) / (without.cpu - clockCost));
     }
 
     const double periodSeconds = double(audio::kPeriodFrames) / audio::kSampleRate;
-    const auto mean = [](const std::vector<double>& v) {
-        double sum = 0;
-        for (double x : v)
-            sum += x;
-        return sum / double(v.size());
-    };
+    const bench::Spread offCpu = bench::SpreadOf(withoutCpu), onCpu = bench::SpreadOf(withCpu);
+    const bench::Spread offWall = bench::SpreadOf(withoutWall), onWall = bench::SpreadOf(withWall);
     const double encoderShare = 100.0 * encoderCpu / recorded;
-    const double periodChange = 100.0 * (Median(with) - Median(without)) / Median(without);
     std::printf("decks playing: %d and %d, underruns %llu, lost while recording %.3f s\n",
                 deck.Decks[1].State, deck.Decks[2].State, static_cast<unsigned long long>(engine.underruns()),
                 lost);
-    std::printf("period CPU without recording: median %.2f us, mean %.2f us, of %.1f us\n",
-                1e6 * Median(without), 1e6 * mean(without), 1e6 * periodSeconds);
-    std::printf("period CPU while recording:   median %.2f us, mean %.2f us\n", 1e6 * Median(with),
-                1e6 * mean(with));
+    const auto us = [](bench::Spread s) {
+        return bench::Spread{1e6 * s.min, 1e6 * s.median};
+    };
+    std::printf("reading the CPU clock, median of a round: %s (taken off each period below)\n",
+                qPrintable(bench::Describe(us(bench::SpreadOf(clock)), 2, " us")));
+    std::printf("period CPU, median of a round, without recording: %s, of %.1f us\n",
+                qPrintable(bench::Describe(us(offCpu), 2, " us")), 1e6 * periodSeconds);
+    std::printf("period CPU, median of a round, while recording:   %s\n",
+                qPrintable(bench::Describe(us(onCpu), 2, " us")));
+    std::printf("period wall, clock reads included, median of a round, without: %s; recording: %s\n",
+                qPrintable(bench::Describe(us(offWall), 2, " us")),
+                qPrintable(bench::Describe(us(onWall), 2, " us")));
+    const bench::Spread change = bench::SpreadOf(changes);
+    std::printf("period CPU while recording against without, each round: %s, max %+.1f %%\n",
+                qPrintable(bench::Describe(change, 1, " %")),
+                *std::max_element(changes.begin(), changes.end()));
     std::printf("encoder thread: %.3f s of CPU for %.1f s of MP3 192 kbps\n", encoderCpu, recorded);
     deck.FreeBass();
     bench::PrintLastLine({bench::Verdict(QStringLiteral("recording: encoder"), encoderShare, 5,
                                          QStringLiteral("% of a core"), 2),
-                          bench::Verdict(QStringLiteral("audio period against no recording (median CPU)"),
-                                         periodChange, 5, QStringLiteral("%"), 2)});
+                          bench::Verdict(QStringLiteral("audio period against no recording (CPU)"),
+                                         change.median, 5, QStringLiteral("%"), 2)});
     return 0;
 }

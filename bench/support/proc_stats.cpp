@@ -135,10 +135,12 @@ QString ThreadTable(const std::vector<ThreadStats>& use, double seconds) {
 
 std::optional<ResidentMemory> MemoryOf(pid_t pid) {
     const QByteArray status = readProcFile(procPath(pid) + QStringLiteral("/status"));
-    const long long rss = statusValue(status, "VmRSS"), hwm = statusValue(status, "VmHWM");
-    if (rss < 0 || hwm < 0)
+    const ResidentMemory m{statusValue(status, "VmRSS"), statusValue(status, "VmHWM"),
+                           statusValue(status, "RssAnon"), statusValue(status, "RssFile"),
+                           statusValue(status, "RssShmem")};
+    if (m.rssKb < 0 || m.hwmKb < 0 || m.anonKb < 0 || m.fileKb < 0 || m.shmemKb < 0)
         return std::nullopt;
-    return ResidentMemory{rss, hwm};
+    return m;
 }
 
 int SharedLibraryCount(pid_t pid) {

@@ -41,10 +41,16 @@ std::vector<ThreadStats> ThreadUse(const std::vector<ThreadStats>& before,
 // preemptions a second. Threads under 0.05 % and 1 wake-up a second are counted in one line.
 QString ThreadTable(const std::vector<ThreadStats>& use, double seconds);
 
-// Resident memory in kB: now (VmRSS) and the most it has been (VmHWM), from /proc/<pid>/status.
+// Resident memory in kB: now (VmRSS) and the most it has been (VmHWM), from /proc/<pid>/status;
+// VmRSS in its parts: the process's own memory (RssAnon: heap, stacks, written library data),
+// pages of files (RssFile: the executable, libraries, fonts) and shared memory (RssShmem: the
+// window's pixels shared with the display server).
 struct ResidentMemory {
     long long rssKb = 0;
     long long hwmKb = 0;
+    long long anonKb = 0;
+    long long fileKb = 0;
+    long long shmemKb = 0;
 };
 std::optional<ResidentMemory> MemoryOf(pid_t pid);
 

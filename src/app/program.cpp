@@ -2,6 +2,7 @@
 #include "app/program.h"
 
 #include "ondemand/libraries.h"
+#include "ondemand/resident_pages.h"
 #include "platform/cdaudio/cd_drives.h"
 #include "platform/files/native_path.h"
 
@@ -77,14 +78,16 @@ Program::Program() {
     form_ = std::make_unique<mainwindow::Form1>(std::move(services));
     // FFmpeg and what it pulls in are left out of the executable's start-up (ondemand/); once the
     // window's first frame is painted whole (the event loop is back) they load on a thread of their
-    // own, so that the first song opens at once. Then the memory the start-up used and freed (the
-    // skin's drawing, the panels' first layouts) goes back to the system, once: the process
-    // otherwise keeps what it has mapped (main.cpp).
+    // own, so that the first song opens at once. Then the library pages only the loading read (the
+    // loader's tables) and the memory the start-up used and freed (the skin's drawing, the panels'
+    // first layouts) go back to the system, once: the process otherwise keeps what it has mapped
+    // (main.cpp).
     QObject::connect(form_.get(), &mainwindow::Form1::firstFramePainted, form_.get(), [this] {
         QTimer::singleShot(0, form_.get(), [this] {
             if (!afterStartUp_.joinable())
                 afterStartUp_ = std::thread([] {
                     ondemand::LoadFfmpeg(nullptr);
+                    ondemand::ReleaseLoaderTables();
                     malloc_trim(0);
                 });
         });

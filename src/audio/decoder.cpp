@@ -40,6 +40,7 @@ extern "C" {
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -607,7 +608,9 @@ private:
         TimeLine total;
         std::int64_t skipStart = 0;
         std::int64_t skipEnd = 0;
-        std::vector<IndexEntry> index;
+        // A packet a few hundred bytes long: a long file's index runs to a MB, grown a block at a
+        // time (a vector's regrowth would leave as much again freed behind it).
+        std::deque<IndexEntry> index;
         AVRational timeBase{0, 1};
         AVRational codecUnit{1, 1};
     };
@@ -618,6 +621,9 @@ private:
             return false;
         }
         AVFormatContext* sc = scan.demuxer.get();
+        // Read straight through and never seeked: FFmpeg's own index of it (a MB for a long
+        // file) would only be built and freed.
+        sc->max_index_size = 0;
         if (avformat_find_stream_info(sc, nullptr) < 0 || stream_ >= static_cast<int>(sc->nb_streams)) {
             return false;
         }
@@ -825,7 +831,7 @@ private:
     bool seekedByBytes_ = false;
     int packetRate_ = 0;         // sample rate in the header of the mp3 packet decoded last
     std::int64_t discardTo_ = 0; // decoded audio before this output frame is dropped (after a seek)
-    std::vector<IndexEntry> index_;
+    std::deque<IndexEntry> index_;
     std::unique_ptr<PacketScan> scan_; // the length's pass while it is under way
     bool lengthKnown_ = false;
     std::int64_t lengthFrames_ = 0;

@@ -107,6 +107,9 @@ struct Engine::Impl {
     // every voice is settled (nothing to play, nothing left to take in).
     bool mixPeriod(float* out, int frames) {
         const realtime::MixingScope scope;
+        if (beforeMix) {
+            beforeMix();
+        }
         std::fill(out, out + 2 * frames, 0.0f);
         const int count = voiceCount.load(std::memory_order_acquire);
         bool underrun = false;
@@ -386,6 +389,7 @@ struct Engine::Impl {
     std::atomic<std::uint32_t> masterPos{0};
     int silentTapFrames = 0; // mixing thread only: silent frames mixed last, up to kSpectrumFrames
     std::function<void(std::span<const float>)> listener;
+    std::function<void()> beforeMix;
 
     // The device: started and its id belong to the UI thread while no supervisor runs, to the
     // supervisor while it does.
@@ -525,7 +529,8 @@ void Engine::masterTap(std::span<float, 2 * kSpectrumFrames> out) const {
     }
 }
 
-void Engine::setMasterListener(std::function<void(std::span<const float>)> listener) {
+void Engine::setMasterListener(std::function<void(std::span<const float>)> listener,
+                               std::function<void()> beforeMix) {
     // A parked device runs again first (a recording gets every period, silent ones too), and does not
     // park again before the listener is in: the supervisor lets go of SDL's lock at the stir.
     impl_->listenerChanging.store(true, std::memory_order_release);
@@ -536,9 +541,11 @@ void Engine::setMasterListener(std::function<void(std::span<const float>)> liste
         if (impl_->device != 0) {
             SDL_LockAudioDevice(impl_->device);
             impl_->listener = std::move(listener);
+            impl_->beforeMix = std::move(beforeMix);
             SDL_UnlockAudioDevice(impl_->device);
         } else {
             impl_->listener = std::move(listener);
+            impl_->beforeMix = std::move(beforeMix);
         }
     }
     impl_->listenerChanging.store(false, std::memory_order_release);

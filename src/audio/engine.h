@@ -192,8 +192,11 @@ public:
     void masterTap(std::span<float, 2 * kSpectrumFrames> out) const;
     // Called on the audio thread with every mixed period (interleaved stereo float); the callback
     // must not lock, allocate or touch files. While the device runs, a change waits for the period
-    // being mixed, so once this returns the old listener is no longer called.
-    void setMasterListener(std::function<void(std::span<const float>)> listener);
+    // being mixed, so once this returns the old listener is no longer called. beforeMix, under the
+    // same rules, is called before each period is mixed: a listener that copies the period can have
+    // the cache fetch where it goes meanwhile.
+    void setMasterListener(std::function<void(std::span<const float>)> listener,
+                           std::function<void()> beforeMix = {});
 
     // Underruns of both kinds: periods in which a playing file voice had fewer decoded frames ready
     // than the period needed, and device underruns.

@@ -42,6 +42,17 @@ public:
         return n;
     }
 
+    // A hint ahead of the next write of up to `frames` frames: has the cache fetch the storage it
+    // will go to (for writing where the build's target has that hint), so that the write then does
+    // not wait for memory line by line.
+    void prefetchForWrite(std::size_t frames) const {
+        const std::size_t at = static_cast<std::size_t>(write_.load(std::memory_order_relaxed) % capacity_);
+        const std::size_t first = std::min(frames, capacity_ - at);
+        const std::size_t ch = static_cast<std::size_t>(channels_);
+        prefetchLines(data_.get() + at * ch, first * ch);
+        prefetchLines(data_.get(), (frames - first) * ch);
+    }
+
     // Consumer side.
     std::uint64_t readIndex() const { return read_.load(std::memory_order_relaxed); }
     std::uint64_t publishedWriteIndex() const { return write_.load(std::memory_order_acquire); }
@@ -76,6 +87,13 @@ public:
     }
 
 private:
+    static void prefetchLines(const Sample* from, std::size_t samples) {
+        constexpr std::size_t kLine = 64 / sizeof(Sample);
+        for (std::size_t i = 0; i < samples; i += kLine) {
+            __builtin_prefetch(from + i, 1);
+        }
+    }
+
     const std::size_t capacity_;
     const int channels_;
     std::unique_ptr<Sample[]> data_;

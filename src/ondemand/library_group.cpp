@@ -1,6 +1,8 @@
 // Loading a library group with dlopen and resolving its functions; see library_group.h.
 #include "ondemand/library_group.h"
 
+#include "ondemand/resident_pages.h"
+
 #include <QStringList>
 
 #include <dlfcn.h>
@@ -32,6 +34,7 @@ void* LibraryGroup::function(int index) {
 void LibraryGroup::loadOnce() {
     // Kept for the life of the process (never closed), local to their users: nothing else is
     // resolved against them.
+    const std::set<std::string> mappedBefore = MappedFiles();
     std::vector<void*> handles;
     for (const char* soname : sonames_) {
         void* handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
@@ -61,6 +64,7 @@ void LibraryGroup::loadOnce() {
         resolved.push_back(address);
     }
     resolved_ = std::move(resolved);
+    ReleasePagesMappedSince(mappedBefore);
 }
 
 } // namespace kelvane::ondemand

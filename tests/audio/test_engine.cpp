@@ -340,10 +340,17 @@ TEST_F(EngineTest, TapsHoldTheLastFramesMixed) {
     v->play();
     std::vector<std::span<const float>::size_type> sizes;
     long long heard = 0;
+    int prepared = 0;
+    int periods = 0;
     engine.setMasterListener(
-        [&](std::span<const float> period) { heard += static_cast<long long>(period.size()); });
+        [&](std::span<const float> period) {
+            heard += static_cast<long long>(period.size());
+            EXPECT_EQ(prepared, ++periods); // each period was announced before it was mixed
+        },
+        [&] { ++prepared; });
     const auto out = renderFrames(engine, 10000);
     EXPECT_EQ(heard, 2 * 10000);
+    EXPECT_GT(periods, 1);
 
     std::array<float, kSpectrumFrames> tap{};
     v->spectrumTap(tap);

@@ -175,7 +175,8 @@ bool AudioCapture::StartRecord() {
     session_->Start();
     if (feed) {
         feed_ = feed;
-        engine_.setMasterListener([feed](std::span<const float> period) { feed->Push(period); });
+        engine_.setMasterListener([feed](std::span<const float> period) { feed->Push(period); },
+                                  [feed] { feed->Prepare(); });
     }
     state_ = RecordState::Recording;
     placeWaveform();

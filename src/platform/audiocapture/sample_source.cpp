@@ -32,6 +32,10 @@ std::uint64_t DeviceSource::OverrunFrames() const {
 
 MasterFeed::MasterFeed() : ring_(std::size_t(4 * kSourceRate), kSourceChannels) {}
 
+void MasterFeed::Prepare() const noexcept {
+    ring_.prefetchForWrite(std::size_t(audio::kPeriodFrames));
+}
+
 void MasterFeed::Push(std::span<const float> period) noexcept {
     const std::size_t frames = period.size() / kSourceChannels;
     const std::size_t written = ring_.write(period.data(), frames);

@@ -51,6 +51,10 @@ private:
 class MasterFeed final : public SampleSource {
 public:
     MasterFeed();
+    // Audio thread, before a period is mixed: has the cache fetch the storage the period will go
+    // to. That was last touched a whole ring ago, so the copy would otherwise wait for memory line
+    // by line; fetched now, the wait overlaps the mixing.
+    void Prepare() const noexcept;
     // Audio thread: one mixed period, interleaved stereo.
     void Push(std::span<const float> period) noexcept;
     std::size_t Read(float* stereo, std::size_t maxFrames) override;

@@ -7,7 +7,7 @@
 // of the descriptor the open gave (so the type and size are those of the very file opened), and a
 // read of the last 128 bytes only of a regular file, which cannot block on anything but the disk. A
 // cached open and a read from the page cache run inline in io_uring_enter, on the calling thread;
-// the stats, and what has to wait for the disk, go to the ring's one kernel worker, so a search
+// the stats, and what has to wait for the disk, go to the ring's one kernel worker, so a batch
 // never spreads over more threads than the one it runs on and that worker. The worker runs a
 // batch's stats back to back, which costs less than one fstat call each.
 #include "platform/files/trailer_batch.h"

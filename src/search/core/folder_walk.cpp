@@ -6,10 +6,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace kelvane::search {
@@ -20,8 +25,9 @@ constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_C
 
 // Folders deeper than this are not held open while their sub-folders are walked; they are opened
 // again from the nearest held ancestor when needed, so a very deep tree cannot use up the
-// process's descriptors (which the audio decoders need too).
-constexpr std::size_t kHeldFolders = 32;
+// process's descriptors (which the audio decoders need too). A split walk shares them out among
+// its threads, down to a few each.
+constexpr std::size_t kHeldFolders = 32, kHeldPerThread = 8;
 
 bool IsDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -120,72 +126,68 @@ bool ReadEntries(int dirfd, FolderEntries& out, const FileFilter& keep, int* err
     return true;
 }
 
+// A folder on the way down to a part of a split walk, for the loop guard.
+struct Ancestor {
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+// A folder to walk whole: the root, or a sub-folder handed to another thread, already open and
+// checked (on the walk's file system, not on its own way down).
+struct Part {
+    std::size_t id = 0;
+    QByteArray path; // with its trailing "/"
+    int fd = -1;
+    Ancestor self;
+    std::vector<Ancestor> above; // root first
+};
+
 struct Frame {
     QByteArray path; // with its trailing "/"
     QByteArray name; // its name in its parent
     int fd = -1;     // held while it is shallow enough
-    dev_t device = 0;
-    ino_t inode = 0;
+    Ancestor self;
     FolderEntries entries;
-    std::size_t next = 0; // the next sub-folder to walk
+    std::size_t next = 0;            // the next sub-folder to walk
+    std::size_t end = 0;             // the sub-folders from here on were handed to other threads
+    std::vector<std::size_t> handed; // their parts, the last sub-folder's first
 };
 
+class Split;
+
+// Walks parts on one thread, into that thread's sink.
 class Walker {
 public:
-    Walker(const FileFilter& keep, const FolderVisit& visit, const std::atomic<bool>* cancel)
-        : keep_(keep), visit_(visit), cancel_(cancel) {}
-    ~Walker() {
-        for (Frame& f : stack_)
-            closeHeld(f);
-    }
+    Walker(const FileFilter& keep, WalkSink& sink, const std::atomic<bool>* cancel, dev_t device,
+           std::size_t held)
+        : keep_(keep), sink_(sink), cancel_(cancel), device_(device), held_(held) {}
+    ~Walker() { clear(); }
 
-    WalkEnd run(const QString& root, int* error) {
-        QByteArray path = files::NativePath(root);
-        const int fd = OpenAt(AT_FDCWD, path.constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            if (error)
-                *error = errno;
-            return errno == ENOENT || errno == ENOTDIR ? WalkEnd::RootNotFound : WalkEnd::RootUnreadable;
-        }
+    // Lists the part's folder, taking its descriptor; false, with errno in error, when it cannot be.
+    bool enter(Part&& part, int* error) {
         Frame top;
-        top.fd = fd;
-        struct stat info {};
-        int listError = 0;
-        if (::fstat(fd, &info) != 0 || !ReadEntries(fd, top.entries, keep_, &listError)) {
-            if (error)
-                *error = listError ? listError : errno;
-            ::close(fd);
-            return WalkEnd::RootUnreadable;
+        top.fd = part.fd;
+        if (!ReadEntries(part.fd, top.entries, keep_, error)) {
+            ::close(part.fd);
+            return false;
         }
-        if (!path.endsWith('/'))
-            path += '/';
-        top.path = path;
-        top.device = info.st_dev;
-        top.inode = info.st_ino;
-        device_ = info.st_dev;
+        sink_.startPart(part.id);
+        top.end = top.entries.folders.size();
+        top.path = std::move(part.path);
+        top.self = part.self;
+        above_ = std::move(part.above);
         stack_.push_back(std::move(top));
-
-        while (!stack_.empty()) {
-            if (cancel_ && cancel_->load(std::memory_order_relaxed))
-                return WalkEnd::Cancelled;
-            Frame& f = stack_.back();
-            if (f.next < f.entries.folders.size()) {
-                const QByteArray name = f.entries.folders[f.next++];
-                descend(name);
-                continue;
-            }
-            // Every sub-folder is done: the folder's own files.
-            const bool temporary = f.fd < 0;
-            const int folderFd = temporary ? reopen(stack_.size() - 1) : f.fd;
-            if (folderFd >= 0 && !f.entries.files.empty())
-                visit_(f.path, folderFd, f.entries.files);
-            if (temporary && folderFd >= 0)
-                ::close(folderFd);
-            closeHeld(stack_.back());
-            stack_.pop_back();
-        }
-        return WalkEnd::Done;
+        return true;
     }
+
+    bool hasSubFolders() const { return !stack_.back().entries.folders.empty(); }
+    // From now on, sub-folders go to threads that wait for work.
+    void splitOver(Split& split) { split_ = &split; }
+
+    // Walks the part entered; false when cancelled.
+    bool walk();
+
+    bool cancelled() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
 
 private:
     static void closeHeld(Frame& f) {
@@ -194,38 +196,23 @@ private:
         f.fd = -1;
     }
 
-    void descend(const QByteArray& name) {
-        const std::size_t parent = stack_.size() - 1;
-        const bool temporaryParent = stack_[parent].fd < 0;
-        const int parentFd = temporaryParent ? reopen(parent) : stack_[parent].fd;
-        if (parentFd < 0)
-            return;
-        const int fd = OpenAt(parentFd, name.constData(), kDirFlags);
-        if (temporaryParent)
-            ::close(parentFd);
-        if (fd < 0)
-            return; // a link to a folder (O_NOFOLLOW), gone, or not ours to open
-        struct stat info {};
-        Frame child;
-        const bool enter = ::fstat(fd, &info) == 0 && info.st_dev == device_ && !onTheWayDown(info) &&
-                           ReadEntries(fd, child.entries, keep_, nullptr);
-        if (!enter) {
-            ::close(fd);
-            return;
-        }
-        child.path = stack_[parent].path + name + '/';
-        child.name = name;
-        child.device = info.st_dev;
-        child.inode = info.st_ino;
-        child.fd = fd;
-        if (stack_.size() >= kHeldFolders)
-            closeHeld(child);
-        stack_.push_back(std::move(child));
+    void clear() {
+        for (Frame& f : stack_)
+            closeHeld(f);
+        stack_.clear();
     }
 
-    bool onTheWayDown(const struct stat& info) const {
-        return std::any_of(stack_.begin(), stack_.end(),
-                           [&](const Frame& f) { return f.device == info.st_dev && f.inode == info.st_ino; });
+    void descend(const QByteArray& name);
+    void handOnShallowest();
+
+    // Whether the folder is one of those on the way down to the frame at depth, that one included.
+    bool onTheWayDown(const struct stat& info, std::size_t depth) const {
+        const auto same = [&](const Ancestor& a) {
+            return a.device == info.st_dev && a.inode == info.st_ino;
+        };
+        return std::any_of(stack_.begin(), stack_.begin() + std::ptrdiff_t(depth) + 1,
+                           [&](const Frame& f) { return same(f.self); }) ||
+               std::any_of(above_.begin(), above_.end(), same);
     }
 
     // Opens a folder that is not held, from its nearest held ancestor, and checks it is still the
@@ -233,7 +220,7 @@ private:
     int reopen(std::size_t index) const {
         std::size_t held = index;
         while (stack_[held].fd < 0)
-            --held; // the root is always held
+            --held; // the part's top is always held
         QByteArray relative;
         for (std::size_t i = held + 1; i <= index; ++i) {
             if (!relative.isEmpty())
@@ -244,8 +231,8 @@ private:
         if (fd < 0)
             return -1;
         struct stat info {};
-        if (::fstat(fd, &info) != 0 || info.st_dev != stack_[index].device ||
-            info.st_ino != stack_[index].inode) {
+        if (::fstat(fd, &info) != 0 || info.st_dev != stack_[index].self.device ||
+            info.st_ino != stack_[index].self.inode) {
             ::close(fd);
             return -1;
         }
@@ -253,10 +240,241 @@ private:
     }
 
     const FileFilter& keep_;
-    const FolderVisit& visit_;
+    WalkSink& sink_;
     const std::atomic<bool>* cancel_;
-    dev_t device_ = 0;
+    const dev_t device_;
+    const std::size_t held_; // folders of the part held open at most
+    Split* split_ = nullptr;
+    std::vector<Ancestor> above_;
     std::vector<Frame> stack_;
+};
+
+// The threads of a split walk and the parts they wait for. A part is handed on only while a thread
+// waits for one, so that no more folders are held open than threads walk them.
+class Split {
+public:
+    Split(const FileFilter& keep, const SinkMaker& sinks, const std::atomic<bool>* cancel, dev_t device,
+          std::size_t held, std::size_t helpers)
+        : keep_(keep), sinks_(sinks), cancel_(cancel), device_(device), held_(held),
+          waiting_(std::ptrdiff_t(helpers)) {
+        // The helpers count as waiting from the start: the first sub-folders are handed on whatever
+        // the time the threads take to start.
+        helpers_.reserve(helpers);
+        try {
+            while (helpers_.size() < helpers)
+                helpers_.emplace_back([this] {
+                    const std::unique_ptr<WalkSink> sink = sinks_();
+                    work(*sink);
+                });
+        } catch (const std::system_error&) {
+            // No more threads to be had: the walk goes on with those it has.
+            waiting_.fetch_sub(std::ptrdiff_t(helpers - helpers_.size()), std::memory_order_relaxed);
+        }
+    }
+    ~Split() {
+        for (std::thread& t : helpers_)
+            t.join();
+    }
+    Split(const Split&) = delete;
+    Split& operator=(const Split&) = delete;
+
+    // Whether a thread waits for a part that no queued one serves.
+    bool wanted() const { return waiting_.load(std::memory_order_relaxed) > 0; }
+
+    // Queues the part for a waiting thread; its number.
+    std::size_t handOn(Part&& part) {
+        const std::size_t id = part.id = parts_.fetch_add(1, std::memory_order_relaxed);
+        {
+            const std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(part));
+            ++unfinished_;
+            waiting_.fetch_sub(1, std::memory_order_relaxed);
+        }
+        wake_.notify_one();
+        return id;
+    }
+
+    // The walk of the caller's part has ended: the caller helps until every part is walked.
+    void partEnded(WalkSink& sink, bool walked) {
+        if (!walked)
+            cancelled_.store(true, std::memory_order_relaxed);
+        finishOne();
+        work(sink);
+    }
+
+    bool cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
+
+private:
+    void finishOne() {
+        bool last;
+        {
+            const std::lock_guard lock(mutex_);
+            last = --unfinished_ == 0;
+            waiting_.fetch_add(1, std::memory_order_relaxed);
+        }
+        if (last)
+            wake_.notify_all();
+    }
+
+    // Walks queued parts until none is left unfinished.
+    void work(WalkSink& sink) {
+        for (;;) {
+            Part part;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return !queue_.empty() || unfinished_ == 0; });
+                if (queue_.empty())
+                    return;
+                part = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            Walker walker(keep_, sink, cancel_, device_, held_);
+            walker.splitOver(*this);
+            if (walker.cancelled()) {
+                ::close(part.fd);
+                cancelled_.store(true, std::memory_order_relaxed);
+            } else if (walker.enter(std::move(part), nullptr) && !walker.walk()) {
+                cancelled_.store(true, std::memory_order_relaxed);
+            }
+            finishOne();
+        }
+    }
+
+    const FileFilter& keep_;
+    const SinkMaker& sinks_;
+    const std::atomic<bool>* cancel_;
+    const dev_t device_;
+    const std::size_t held_;
+    std::atomic<std::size_t> parts_{1};   // part 0 is the root's
+    std::atomic<std::ptrdiff_t> waiting_; // threads waiting, less the parts queued for them
+    std::atomic<bool> cancelled_{false};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Part> queue_;
+    std::size_t unfinished_ = 1; // parts queued or being walked, the root's among them
+    std::vector<std::thread> helpers_;
+};
+
+bool Walker::walk() {
+    while (!stack_.empty()) {
+        if (cancelled()) {
+            clear();
+            return false;
+        }
+        if (split_ && split_->wanted())
+            handOnShallowest();
+        Frame& f = stack_.back();
+        if (f.next < f.end) {
+            const QByteArray name = f.entries.folders[f.next++];
+            descend(name);
+            continue;
+        }
+        // Every sub-folder is done, here or elsewhere: the places of those walked elsewhere,
+        // then the folder's own files.
+        for (auto part = f.handed.rbegin(); part != f.handed.rend(); ++part)
+            sink_.partHere(*part);
+        const bool temporary = f.fd < 0;
+        const int folderFd = temporary ? reopen(stack_.size() - 1) : f.fd;
+        if (folderFd >= 0 && !f.entries.files.empty())
+            sink_.visit(f.path, folderFd, f.entries.files);
+        if (temporary && folderFd >= 0)
+            ::close(folderFd);
+        closeHeld(stack_.back());
+        stack_.pop_back();
+    }
+    return true;
+}
+
+void Walker::descend(const QByteArray& name) {
+    const std::size_t parent = stack_.size() - 1;
+    const bool temporaryParent = stack_[parent].fd < 0;
+    const int parentFd = temporaryParent ? reopen(parent) : stack_[parent].fd;
+    if (parentFd < 0)
+        return;
+    const int fd = OpenAt(parentFd, name.constData(), kDirFlags);
+    if (temporaryParent)
+        ::close(parentFd);
+    if (fd < 0)
+        return; // a link to a folder (O_NOFOLLOW), gone, or not ours to open
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || info.st_dev != device_ || onTheWayDown(info, parent)) {
+        ::close(fd);
+        return;
+    }
+    Frame child;
+    if (!ReadEntries(fd, child.entries, keep_, nullptr)) {
+        ::close(fd);
+        return;
+    }
+    child.end = child.entries.folders.size();
+    child.path = stack_[parent].path + name + '/';
+    child.name = name;
+    child.self = {info.st_dev, info.st_ino};
+    child.fd = fd;
+    if (stack_.size() >= held_)
+        closeHeld(child);
+    stack_.push_back(std::move(child));
+}
+
+// Hands the last sub-folder not yet begun of the shallowest held folder that has one (most likely
+// the largest share of the walk left) to a waiting thread, checked as descend() checks it.
+void Walker::handOnShallowest() {
+    for (std::size_t depth = 0; depth < stack_.size(); ++depth) {
+        Frame& f = stack_[depth];
+        if (f.fd < 0 || f.next >= f.end)
+            continue;
+        const QByteArray& name = f.entries.folders[--f.end];
+        const int fd = OpenAt(f.fd, name.constData(), kDirFlags);
+        if (fd < 0)
+            return; // left out, as descend() leaves it
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || info.st_dev != device_ || onTheWayDown(info, depth)) {
+            ::close(fd);
+            return;
+        }
+        Part part{.path = f.path + name + '/', .fd = fd, .self = {info.st_dev, info.st_ino}};
+        part.above = above_;
+        for (std::size_t i = 0; i <= depth; ++i)
+            part.above.push_back(stack_[i].self);
+        f.handed.push_back(split_->handOn(std::move(part)));
+        return;
+    }
+}
+
+// Opens and checks the root as the first part; its listing is the walker's.
+WalkEnd OpenRoot(const QString& root, Part& part, int* error) {
+    QByteArray path = files::NativePath(root);
+    const int fd = OpenAt(AT_FDCWD, path.constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (error)
+            *error = errno;
+        return errno == ENOENT || errno == ENOTDIR ? WalkEnd::RootNotFound : WalkEnd::RootUnreadable;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        if (error)
+            *error = errno;
+        ::close(fd);
+        return WalkEnd::RootUnreadable;
+    }
+    if (!path.endsWith('/'))
+        path += '/';
+    part = Part{.path = path, .fd = fd, .self = {info.st_dev, info.st_ino}};
+    return WalkEnd::Done;
+}
+
+// The sink of a walk on one thread: the visits straight to the caller.
+class VisitSink : public WalkSink {
+public:
+    explicit VisitSink(const FolderVisit& visit) : visit_(visit) {}
+    void startPart(std::size_t) override {}
+    void visit(const QByteArray& folder, int dirfd, const std::vector<QByteArray>& files) override {
+        visit_(folder, dirfd, files);
+    }
+    void partHere(std::size_t) override {}
+
+private:
+    const FolderVisit& visit_;
 };
 
 } // namespace
@@ -288,8 +506,38 @@ std::optional<FolderEntries> ListFolder(const QString& folder, const FileFilter&
 
 WalkEnd WalkFolders(const QString& root, const FileFilter& keep, const FolderVisit& visit,
                     const std::atomic<bool>* cancel, int* error) {
-    Walker walker(keep, visit, cancel);
-    return walker.run(root, error);
+    return WalkFoldersSplit(
+        root, keep, 1, [&visit] { return std::make_unique<VisitSink>(visit); }, cancel, error);
+}
+
+std::size_t WalkThreads() {
+    const std::size_t machine = std::thread::hardware_concurrency();
+    return std::clamp<std::size_t>(machine > 1 ? machine - 1 : 1, 1, 4);
+}
+
+WalkEnd WalkFoldersSplit(const QString& root, const FileFilter& keep, std::size_t threads,
+                         const SinkMaker& sinks, const std::atomic<bool>* cancel, int* error) {
+    Part part;
+    if (const WalkEnd opened = OpenRoot(root, part, error); opened != WalkEnd::Done)
+        return opened;
+    const dev_t device = part.self.device;
+    threads = std::max<std::size_t>(threads, 1);
+    const std::size_t held = std::max(kHeldFolders / threads, kHeldPerThread);
+    std::unique_ptr<WalkSink> sink = sinks();
+    Walker walker(keep, *sink, cancel, device, held);
+    int listError = 0;
+    if (!walker.enter(std::move(part), &listError)) {
+        if (error)
+            *error = listError;
+        return WalkEnd::RootUnreadable;
+    }
+    if (threads <= 1 || !walker.hasSubFolders())
+        return walker.walk() ? WalkEnd::Done : WalkEnd::Cancelled;
+    Split split(keep, sinks, cancel, device, held, threads - 1);
+    walker.splitOver(split);
+    split.partEnded(*sink, walker.walk());
+    sink.reset(); // its last visits done while the helpers end theirs
+    return split.cancelled() ? WalkEnd::Cancelled : WalkEnd::Done;
 }
 
 } // namespace kelvane::search

@@ -9,6 +9,11 @@
 // each walked whole, and then its own files. A folder already on the way down (a bind mount of an
 // ancestor) is not entered again, so nothing loops. A folder that cannot be read is left out and the
 // walk goes on.
+//
+// A walk may be split over threads: while a thread waits for work, another hands it a sub-folder it
+// has not begun (the last of its shallowest folder that has one), to be walked whole, and marks its
+// place in its own visits. Read back through the marks, the visits are those of the walk on one
+// thread, in its order.
 #pragma once
 
 #include <QByteArray>
@@ -16,7 +21,9 @@
 #include <QString>
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -54,5 +61,30 @@ using FolderVisit =
 // read before each folder; error gets errno when the root fails.
 WalkEnd WalkFolders(const QString& root, const FileFilter& keep, const FolderVisit& visit,
                     const std::atomic<bool>* cancel = nullptr, int* error = nullptr);
+
+// Where one thread's visits of a split walk go. The walk is cut into parts, each a folder walked
+// whole by one thread; part 0 is the root's. Each thread's sink is made on that thread and used
+// there only.
+class WalkSink {
+public:
+    virtual ~WalkSink() = default;
+    // The visits that follow, until the next call, belong to the given part.
+    virtual void startPart(std::size_t part) = 0;
+    virtual void visit(const QByteArray& folder, int dirfd, const std::vector<QByteArray>& files) = 0;
+    // Here, in the current part's walk order, come the given part's visits (made on any thread).
+    virtual void partHere(std::size_t part) = 0;
+};
+// Called once on each thread of the walk, possibly on several at once.
+using SinkMaker = std::function<std::unique_ptr<WalkSink>()>;
+
+// Threads a split walk uses, its caller's included: a few, leaving one of the machine's to the rest
+// of the program (the sound above all).
+std::size_t WalkThreads();
+
+// WalkFolders on up to threads threads (1: the caller's only). keep is called on all of them.
+// Cancelling ends every thread at its next folder.
+WalkEnd WalkFoldersSplit(const QString& root, const FileFilter& keep, std::size_t threads,
+                         const SinkMaker& sinks, const std::atomic<bool>* cancel = nullptr,
+                         int* error = nullptr);
 
 } // namespace kelvane::search

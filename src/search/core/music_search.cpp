@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <fcntl.h>
 #include <iterator>
+#include <mutex>
 #include <span>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,12 +53,70 @@ struct FolderResults {
     QStringList names;
 };
 
+// One step of a part of the walk: a folder's results, or the place of another part's.
+struct Piece {
+    static constexpr std::size_t kNone = SIZE_MAX;
+    FolderResults found;
+    std::size_t part = kNone;
+};
+using PartPieces = std::deque<Piece>; // growing at its end leaves earlier pieces where they are
+
+// Every part's pieces, by part number, filled from every thread of the walk.
+class Parts {
+public:
+    PartPieces& at(std::size_t part) {
+        const std::lock_guard lock(mutex_);
+        while (parts_.size() <= part)
+            parts_.emplace_back();
+        return parts_[part];
+    }
+
+    // The results in walk order: part 0's pieces, each part's own where its place is marked. Only
+    // once the walk's threads have ended.
+    void collect(SearchOutcome& outcome) {
+        std::size_t count = 0;
+        for (const PartPieces& part : parts_)
+            for (const Piece& p : part)
+                count += p.found.results.size();
+        outcome.SearchResults.reserve(count);
+        outcome.FoundNames.reserve(qsizetype(count));
+        if (parts_.empty())
+            return;
+        struct Place {
+            PartPieces* part;
+            std::size_t next;
+        };
+        std::vector<Place> way{{&parts_.front(), 0}};
+        while (!way.empty()) {
+            Place& at = way.back();
+            if (at.next == at.part->size()) {
+                way.pop_back();
+                continue;
+            }
+            Piece& p = (*at.part)[at.next++];
+            if (p.part != Piece::kNone) {
+                if (p.part < parts_.size())
+                    way.push_back({&parts_[p.part], 0}); // a part left unlisted has no pieces
+                continue;
+            }
+            std::move(p.found.results.begin(), p.found.results.end(),
+                      std::back_inserter(outcome.SearchResults));
+            outcome.FoundNames.append(p.found.names);
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::deque<PartPieces> parts_;
+};
+
 // A folder whose files wait for their trailers, with a descriptor of its own: the walk closes its
-// own once the folder's visit ends.
+// own once the folder's visit ends. Its piece, already in its place, gets the results.
 struct PendingFolder {
     QByteArray path;
     int fd = -1;
     std::vector<QByteArray> names;
+    Piece* piece = nullptr;
 };
 
 FolderResults ResultsOf(const PendingFolder& folder, std::span<const files::TrailerRead> trailers) {
@@ -84,29 +144,35 @@ FolderResults ResultsOf(const PendingFolder& folder, std::span<const files::Trai
     return found;
 }
 
-// Gathers the walk's folders until they hold a batch's worth of files, so that the trailers of
-// small folders are read together, and puts their results in walk order.
-class TrailerReader {
+// One thread's share of the search: gathers its folders until they hold a batch's worth of files,
+// so that the trailers of small folders are read together, through a ring of its own.
+class TrailerReader : public WalkSink {
 public:
-    explicit TrailerReader(std::deque<FolderResults>& out) : out_(out) {}
-    ~TrailerReader() { flush(); }
+    explicit TrailerReader(Parts& parts) : parts_(parts) {}
+    ~TrailerReader() override { flush(); }
 
-    void add(const QByteArray& folder, int dirfd, const std::vector<QByteArray>& names) {
+    void startPart(std::size_t part) override { part_ = &parts_.at(part); }
+
+    void partHere(std::size_t part) override { part_->push_back({.part = part}); }
+
+    void visit(const QByteArray& folder, int dirfd, const std::vector<QByteArray>& names) override {
+        Piece* piece = &part_->emplace_back();
         const int fd = ::fcntl(dirfd, F_DUPFD_CLOEXEC, 0);
         if (fd < 0) {
             // Out of descriptors: this folder is read now, on the walk's own descriptor.
             flush();
-            pending_.push_back({folder, dirfd, names});
+            pending_.push_back({folder, dirfd, names, piece});
             readPending();
             pending_.clear();
             return;
         }
-        pending_.push_back({folder, fd, names});
+        pending_.push_back({folder, fd, names, piece});
         files_ += names.size();
         if (files_ >= files::TrailerBatch::kFiles)
             flush();
     }
 
+private:
     void flush() {
         readPending();
         for (const PendingFolder& f : pending_)
@@ -115,7 +181,6 @@ public:
         files_ = 0;
     }
 
-private:
     void readPending() {
         batchFiles_.clear();
         for (const PendingFolder& f : pending_)
@@ -125,12 +190,13 @@ private:
         batch_.read(batchFiles_, trailers_);
         std::size_t at = 0;
         for (const PendingFolder& f : pending_) {
-            out_.push_back(ResultsOf(f, std::span(trailers_).subspan(at, f.names.size())));
+            f.piece->found = ResultsOf(f, std::span(trailers_).subspan(at, f.names.size()));
             at += f.names.size();
         }
     }
 
-    std::deque<FolderResults>& out_;
+    Parts& parts_;
+    PartPieces* part_ = nullptr;
     files::TrailerBatch batch_;
     std::vector<PendingFolder> pending_;
     std::size_t files_ = 0;
@@ -140,7 +206,8 @@ private:
 
 } // namespace
 
-SearchOutcome RunSearch(const QString& root, const QString& type, const std::atomic<bool>* cancel) {
+SearchOutcome RunSearch(const QString& root, const QString& type, const std::atomic<bool>* cancel,
+                        std::size_t threads) {
     SearchOutcome outcome;
     const QByteArray nativeType = files::NativePath(type);
     const FileFilter matches = [&nativeType](QByteArrayView name) {
@@ -149,24 +216,11 @@ SearchOutcome RunSearch(const QString& root, const QString& type, const std::ato
     // The results are gathered folder by folder and put together once at the end: growing one large
     // array step by step maps and unmaps memory again and again, and each unmapping stalls every
     // thread of the process, the audio thread among them.
-    std::deque<FolderResults> folders;
-    {
-        TrailerReader reader(folders);
-        const FolderVisit visit = [&reader](const QByteArray& folder, int dirfd,
-                                            const std::vector<QByteArray>& names) {
-            reader.add(folder, dirfd, names);
-        };
-        outcome.end = WalkFolders(root, matches, visit, cancel, &outcome.error);
-    } // the last folders read
-    std::size_t count = 0;
-    for (const FolderResults& f : folders)
-        count += f.results.size();
-    outcome.SearchResults.reserve(count);
-    outcome.FoundNames.reserve(qsizetype(count));
-    for (FolderResults& f : folders) {
-        std::move(f.results.begin(), f.results.end(), std::back_inserter(outcome.SearchResults));
-        outcome.FoundNames.append(f.names);
-    }
+    Parts parts;
+    outcome.end = WalkFoldersSplit(
+        root, matches, threads, [&parts] { return std::make_unique<TrailerReader>(parts); }, cancel,
+        &outcome.error);
+    parts.collect(outcome);
     return outcome;
 }
 
@@ -188,12 +242,25 @@ QString SizeText(std::int64_t bytes, const QLocale& locale) {
 
 QByteArray SearchRecordBytes(const SearchOutcome& outcome) {
     QByteArray bytes;
+    // A folder's results share its path (one string): it is converted once for them all. The path
+    // ends with "/", so its bytes and the name's join as the full path's would.
+    const QString* folder = nullptr;
+    QByteArray nativeFolder;
+    bool folderBreaks = false;
     for (std::size_t i = 0; i < outcome.SearchResults.size(); ++i) {
-        const QByteArray path =
-            files::NativePath(outcome.SearchResults[i].FolderPath + outcome.FoundNames[qsizetype(i)]);
-        if (path.contains('\n') || path.contains('\r'))
+        const QString& path = outcome.SearchResults[i].FolderPath;
+        if (!folder || (path.constData() != folder->constData() && path != *folder)) {
+            folder = &path;
+            nativeFolder = files::NativePath(path);
+            folderBreaks = nativeFolder.contains('\n') || nativeFolder.contains('\r');
+            if (bytes.isEmpty())
+                bytes.reserve(qsizetype(outcome.SearchResults.size()) * (nativeFolder.size() + 24));
+        }
+        const QByteArray name = files::NativePath(outcome.FoundNames[qsizetype(i)]);
+        if (folderBreaks || name.contains('\n') || name.contains('\r'))
             continue;
-        bytes += path;
+        bytes += nativeFolder;
+        bytes += name;
         bytes += "\r\n";
     }
     return bytes;

@@ -45,8 +45,10 @@ QString TagText(QByteArrayView field);
 // The title and artist of a trailer read; both "Unknown" without a "TAG" trailer.
 void TitleAndArtist(const files::TrailerRead& trailer, QString& title, QString& artist);
 
-// Walks root for files of the given type (see WalkFolders for the order and what is left out).
-SearchOutcome RunSearch(const QString& root, const QString& type, const std::atomic<bool>* cancel = nullptr);
+// Walks root for files of the given type (see WalkFolders for the order and what is left out), on
+// up to threads threads; the results are the same on any number.
+SearchOutcome RunSearch(const QString& root, const QString& type, const std::atomic<bool>* cancel = nullptr,
+                        std::size_t threads = WalkThreads());
 
 // The size column: bytes / 1024 / 1024 with two decimals (rounded half to even) in the locale's
 // decimal separator, then " MB".

@@ -17,6 +17,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -284,6 +286,168 @@ TEST_F(SearchCore, BatchedAndPlainTrailerReadsFindTheSame) {
     ASSERT_GE(small, 0);
     EXPECT_EQ(batched.SearchResults[std::size_t(small)].Title, "Small 7-2");
     EXPECT_EQ(batched.SearchResults[std::size_t(small)].FolderPath, rootPath() + "/small/7/");
+}
+
+// A split walk's visits as they were made, part by part, from every thread.
+class RecordingSinks {
+public:
+    SinkMaker maker(std::atomic<bool>* stopAfterFirstVisit = nullptr) {
+        stop_ = stopAfterFirstVisit;
+        return [this] {
+            return std::make_unique<Sink>(*this);
+        };
+    }
+
+    // The visits read back through the marks, as one line each ("folder: files"), and the parts.
+    QByteArrayList inWalkOrder() const {
+        QByteArrayList lines;
+        std::vector<std::pair<std::size_t, qsizetype>> way{{0, 0}}; // part, next line
+        while (!way.empty()) {
+            auto& [part, next] = way.back();
+            const auto it = parts_.find(part);
+            if (it == parts_.end() || next == it->second.size()) {
+                way.pop_back();
+                continue;
+            }
+            const QByteArray& line = it->second[next++];
+            if (line.startsWith('#'))
+                way.push_back({line.mid(1).toULongLong(), 0});
+            else
+                lines.append(line);
+        }
+        return lines;
+    }
+    std::size_t handedOn() const { return marks_; }
+    std::size_t visits() const { return visits_; }
+
+private:
+    class Sink : public WalkSink {
+    public:
+        explicit Sink(RecordingSinks& all) : all_(all) {}
+        void startPart(std::size_t part) override { part_ = part; }
+        void visit(const QByteArray& folder, int, const std::vector<QByteArray>& files) override {
+            add(folder + ": " + QByteArrayList(files.begin(), files.end()).join(','));
+            if (all_.stop_)
+                all_.stop_->store(true);
+        }
+        void partHere(std::size_t part) override { add('#' + QByteArray::number(qulonglong(part))); }
+
+    private:
+        void add(const QByteArray& line) {
+            const std::lock_guard lock(all_.mutex_);
+            all_.parts_[part_].append(line);
+            ++(line.startsWith('#') ? all_.marks_ : all_.visits_);
+        }
+        RecordingSinks& all_;
+        std::size_t part_ = 0;
+    };
+
+    std::atomic<bool>* stop_ = nullptr;
+    mutable std::mutex mutex_;
+    std::map<std::size_t, QByteArrayList> parts_;
+    std::size_t visits_ = 0, marks_ = 0;
+};
+
+// An uneven tree in "w": sub-trees of many shapes (deep, wide, empty, large folders, folders past
+// the depth the walk holds open), files at every level, and folder links that would loop. The root
+// holds "w" and one file: a walk of it can hand on nothing but "w" at first, and the rest from there.
+class SplitTree : public SearchCore {
+protected:
+    void SetUp() override {
+        SearchCore::SetUp();
+        const QByteArray audio(300, '\x55');
+        for (int k = 0; k < 12; ++k) {
+            const QByteArray top = "w/t" + QByteArray::number(k);
+            QByteArrayList level{top};
+            for (int depth = 0; depth < k % 4 + 1; ++depth) {
+                QByteArrayList below;
+                for (const QByteArray& folder : level) {
+                    for (int f = 0; f < (k * 7 + depth * 3) % 9; ++f) {
+                        const QByteArray n = QByteArray::number(f);
+                        file(folder + "/s" + n + (f % 3 ? ".mp3" : ".txt"),
+                             f % 2 ? audio + Trailer(folder + n, top) : audio);
+                    }
+                    for (int b = 0; b < k % 3 + 1; ++b)
+                        below.append(folder + "/" + QByteArray::number(b));
+                }
+                level = below;
+            }
+            QDir().mkpath(files::PathFromNative(root() + '/' + top + "/empty"));
+        }
+        for (int i = 0; i < 150; ++i)
+            file("w/t5/big/" + QByteArray::number(i) + ".mp3", audio + Trailer("Big", QByteArray::number(i)));
+        QByteArray deep = "w/t7";
+        for (int i = 0; i < 40; ++i) {
+            deep += "/d";
+            file(deep + "/" + QByteArray::number(i) + ".mp3");
+        }
+        file("w/top.mp3");
+        file("top.mp3");
+        ASSERT_EQ(::symlink("..", (root() + "/w/t3/up").constData()), 0);
+        ASSERT_EQ(::symlink("../t2", (root() + "/w/t1/away").constData()), 0);
+    }
+};
+
+// Split over threads, the walk finds what it finds on one, in the same order: the same visits, the
+// same results, the same record, byte for byte.
+TEST_F(SplitTree, AWalkSplitOverThreadsKeepsTheOneThreadOrder) {
+    const auto mp3 = [](QByteArrayView name) {
+        return MatchesSearchType(name, "mp3");
+    };
+    for (const QString& top : {rootPath(), dir.filePath("w")}) {
+        SCOPED_TRACE(top.toStdString());
+        QByteArrayList sequential;
+        ASSERT_EQ(WalkFolders(top, mp3,
+                              [&](const QByteArray& folder, int, const std::vector<QByteArray>& files) {
+                                  sequential.append(folder + ": " +
+                                                    QByteArrayList(files.begin(), files.end()).join(','));
+                              }),
+                  WalkEnd::Done);
+        const int descriptors = OpenDescriptors();
+        RecordingSinks split;
+        ASSERT_EQ(WalkFoldersSplit(top, mp3, 4, split.maker()), WalkEnd::Done);
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+        EXPECT_GE(split.handedOn(), 3u); // the helpers count as waiting from the start
+        EXPECT_EQ(split.inWalkOrder(), sequential);
+
+        const SearchOutcome one = RunSearch(top, "mp3", nullptr, 1);
+        const SearchOutcome four = RunSearch(top, "mp3", nullptr, 4);
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+        ASSERT_EQ(one.end, WalkEnd::Done);
+        ASSERT_EQ(four.end, WalkEnd::Done);
+        ASSERT_GT(one.FoundNames.size(), 300);
+        EXPECT_EQ(four.FoundNames, one.FoundNames);
+        ASSERT_EQ(four.SearchResults.size(), one.SearchResults.size());
+        for (std::size_t i = 0; i < one.SearchResults.size(); ++i) {
+            SCOPED_TRACE(one.FoundNames[qsizetype(i)].toStdString());
+            EXPECT_EQ(four.SearchResults[i].Title, one.SearchResults[i].Title);
+            EXPECT_EQ(four.SearchResults[i].Artist, one.SearchResults[i].Artist);
+            EXPECT_EQ(four.SearchResults[i].FolderPath, one.SearchResults[i].FolderPath);
+            EXPECT_EQ(four.SearchResults[i].Size, one.SearchResults[i].Size);
+        }
+        EXPECT_EQ(SearchRecordBytes(four), SearchRecordBytes(one));
+        EXPECT_EQ(one.SearchResults.back().FolderPath, top + '/'); // the root's own file last
+        ::setenv("KELVANE_NO_IO_URING", "1", 1);                   // every thread reads plainly
+        const SearchOutcome plain = RunSearch(top, "mp3", nullptr, 4);
+        ::unsetenv("KELVANE_NO_IO_URING");
+        EXPECT_EQ(SearchRecordBytes(plain), SearchRecordBytes(one));
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+    }
+}
+
+// Cancelled, every thread stops at its next folder: none goes on with the rest of the tree, and no
+// descriptor is left open.
+TEST_F(SplitTree, CancellingASplitWalkEndsEveryThread) {
+    const int descriptors = OpenDescriptors();
+    std::atomic<bool> cancel{false};
+    RecordingSinks split;
+    EXPECT_EQ(WalkFoldersSplit(rootPath(), {}, 4, split.maker(&cancel), &cancel), WalkEnd::Cancelled);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    EXPECT_GE(split.visits(), 1u);
+    EXPECT_LE(split.visits(), 4u); // at most the folder each thread was visiting
+    const SearchOutcome stopped = RunSearch(rootPath(), "mp3", &cancel, 4);
+    EXPECT_EQ(stopped.end, WalkEnd::Cancelled);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
 TEST(SearchSize, MegabytesWithTwoDecimalsRoundedHalfToEven) {
