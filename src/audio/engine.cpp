@@ -188,6 +188,8 @@ struct Engine::Impl {
             self->stir.wakeup().give(); // the supervisor closes it and opens another
         }
         if (self->deviceLost.load(std::memory_order_acquire)) {
+            // A stalled device that calls again is taking sound again: the supervisor sees it here.
+            self->lastCallbackNs.store(nowNs(), std::memory_order_relaxed);
             std::memset(stream, 0, static_cast<std::size_t>(len));
             return;
         }

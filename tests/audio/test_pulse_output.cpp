@@ -9,6 +9,8 @@
 // - A gap made on the device thread on purpose is heard and counted as a device underrun.
 // - The server killed mid-song: one line on stderr, positions hold, and once a new server is up on
 //   the same socket the song goes on from where it was.
+// - A server that hangs mid-song (stopped, then let go on): one line each way, positions hold while
+//   it hangs, and the song plays on once it answers again.
 // - A device parked for want of sound starts at once: the first frames are heard, none cut; how long
 //   the start takes, parked and running, is printed.
 // - A server gone while the device was parked is noticed when sound starts: the device is opened on
@@ -310,6 +312,38 @@ TEST_F(PulseOutput, SurvivesTheServerGoingAway) {
                 "last heard %.3f s, resumed at %.3f s\n",
                 static_cast<long long>(noticedMs), static_cast<long long>(reopenedMs),
                 double(held) / kSampleRate, double(lastHeard) / kSampleRate, double(resumedAt) / kSampleRate);
+}
+
+TEST_F(PulseOutput, PlaysOnAfterTheServerHung) {
+    makeTone("song.wav", 20.0);
+    fx::StderrCapture log(dir.filePath("stderr.txt"));
+    QString error;
+    Engine engine;
+    ASSERT_TRUE(engine.start(&error)) << error.toStdString();
+    Voice* voice = engine.createVoice("song");
+    ASSERT_TRUE(voice->open(dir.filePath("song.wav"), &error)) << error.toStdString();
+    voice->play();
+    ASSERT_TRUE(runEventsUntil([&] { return voice->position() > 1.0; }, kServerWaitMs));
+
+    server->hold(true);
+    const bool noticed = runEventsUntil([&] { return engine.deviceLost(); }, kServerWaitMs);
+    const std::int64_t held = voice->positionFrames();
+    QThread::msleep(500);
+    const std::int64_t stillHeld = voice->positionFrames();
+    server->hold(false);
+    ASSERT_TRUE(noticed) << "the hung server went unnoticed";
+    EXPECT_EQ(stillHeld, held) << "a voice moved on while the server hung";
+
+    ASSERT_TRUE(runEventsUntil([&] { return !engine.deviceLost(); }, kServerWaitMs))
+        << "the device never took sound again";
+    EXPECT_TRUE(runEventsUntil([&] { return voice->positionFrames() > held + kSampleRate; }, kServerWaitMs))
+        << "the song did not play on";
+    engine.stopDevice();
+    const QString lines = log.finish();
+    EXPECT_EQ(lines.count(QStringLiteral("kelvane: the output device stopped taking sound")), 1)
+        << lines.toStdString();
+    EXPECT_EQ(lines.count(QStringLiteral("kelvane: the output device takes sound again")), 1)
+        << lines.toStdString();
 }
 
 } // namespace

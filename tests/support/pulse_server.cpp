@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <csignal>
 #include <cstring>
 
 namespace kelvane::testing {
@@ -118,6 +119,12 @@ void PulseServer::kill() {
         daemon_->waitForFinished(5000);
     }
     daemon_.reset();
+}
+
+void PulseServer::hold(bool held) {
+    if (running()) {
+        ::kill(static_cast<pid_t>(daemon_->processId()), held ? SIGSTOP : SIGCONT);
+    }
 }
 
 bool PulseServer::running() const {

@@ -33,6 +33,8 @@ public:
     bool start(QString* error);
     // Ends it at once (SIGKILL), as a crash would, and waits for it to be gone.
     void kill();
+    // Stops it (SIGSTOP), as a hung server would, or lets it go on (SIGCONT).
+    void hold(bool held);
     bool running() const;
 
     QString serverString() const; // unix:<folder>/native
