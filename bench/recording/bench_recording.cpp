@@ -128,6 +128,7 @@ struct Figures {
     double change = 0;
     double changeUs = 0;
     double encoderShare = 0;
+    bool noisy = false; // the rounds' changes spread wider than the median change
 };
 
 // The callback's own mix, rendered offline; see the top of the file.
@@ -237,7 +238,7 @@ std::optional<Figures> RealDevice(const QDir& dir) {
     }
     audiocapture::AudioCapture capture(both.engine);
     SetUp(capture);
-    constexpr int kRounds = 10;
+    constexpr int kRounds = 12;
     std::vector<double> withoutUs, withUs, changes, changesUs;
     double encoderCpu = 0, encoderWall = 0, lost = 0;
     for (int round = 0; round < kRounds; ++round) {
@@ -273,6 +274,7 @@ std::optional<Figures> RealDevice(const QDir& dir) {
         encoderWall += with.wall;
     }
     const bench::Spread change = bench::SpreadOf(changes), changeUs = bench::SpreadOf(changesUs);
+    const bench::Spread off = bench::SpreadOf(withoutUs), on = bench::SpreadOf(withUs);
     const double maxChange = *std::max_element(changes.begin(), changes.end());
     std::printf(
         "real device, SDL's device thread (pulseaudio, null sink), periods from wall time / %.3f ms:\n",
@@ -283,13 +285,15 @@ std::optional<Figures> RealDevice(const QDir& dir) {
                 static_cast<unsigned long long>(both.engine.deviceUnderruns()), lost);
     std::printf("device buffer %d frames\n", both.engine.deviceFrames());
     std::printf("thread CPU per period, each round, without recording: %s\n",
-                qPrintable(bench::Describe(bench::SpreadOf(withoutUs), 2, " us")));
+                qPrintable(bench::Describe(off, 2, " us")));
     std::printf("thread CPU per period, each round, while recording:   %s\n",
-                qPrintable(bench::Describe(bench::SpreadOf(withUs), 2, " us")));
+                qPrintable(bench::Describe(on, 2, " us")));
     std::printf("change while recording, each round: %s, max %+.1f %%; %s, max %+.2f us\n",
                 qPrintable(bench::Describe(change, 1, " %")), maxChange,
                 qPrintable(bench::Describe(changeUs, 2, " us")),
                 *std::max_element(changesUs.begin(), changesUs.end()));
+    std::printf("the least disturbed rounds (the minimums) while recording against without: %+.1f %%\n",
+                100.0 * (on.min - off.min) / off.min);
     if (maxChange - change.min > std::abs(change.median))
         std::printf("the rounds' changes spread wider (%.1f points) than the median change: too noisy to "
                     "judge the effect itself\n",
@@ -298,7 +302,8 @@ std::optional<Figures> RealDevice(const QDir& dir) {
     std::printf("encoder thread: %.3f s of CPU in %.1f s of recording, %.2f %% of a core\n", encoderCpu,
                 encoderWall, encoderShare);
     both.deck.FreeBass();
-    return Figures{change.median, changeUs.median, encoderShare};
+    return Figures{change.median, changeUs.median, encoderShare,
+                   maxChange - change.min > std::abs(change.median)};
 }
 
 } // namespace
@@ -316,9 +321,10 @@ int main(int argc, char** argv) {
     const auto device = RealDevice(dir);
     if (!device)
         return 1;
-    const QString callback = QStringLiteral(" (callback's own mix, offline: %1 %, %2 us)")
+    const QString callback = QStringLiteral("%3 (callback's own mix, offline: %1 %, %2 us)")
                                  .arg(offline->change, 0, 'f', 1)
-                                 .arg(offline->changeUs, 0, 'f', 2);
+                                 .arg(offline->changeUs, 0, 'f', 2)
+                                 .arg(device->noisy ? QStringLiteral(", too noisy to judge") : QString());
     bench::PrintLastLine({bench::Verdict(QStringLiteral("recording: encoder"), offline->encoderShare, 5,
                                          QStringLiteral("% of a core"), 2),
                           bench::Verdict(QStringLiteral("audio thread's period against no recording (CPU, "
