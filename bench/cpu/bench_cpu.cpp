@@ -3,13 +3,18 @@
 // capture on a private PulseAudio server with a null sink. CPU is the whole process's, user + system, every
 // thread, from /proc/self/stat; each thread's share and wake-ups are printed beside it.
 //   - idle: 30 s with nothing playing, after the start-up has settled; then the same for the
-//     program's own executable, started beside it on the same display and server (the figure);
+//     program's own executable, started beside it on the same display and server;
 //   - what the UI thread does: after each window (so that the counting weighs on no figure), 10 s
 //     of paint events by widget and timer events by timer interval, a second;
 //   - playing: one mp3 in the jukebox, put in the playlist and started through the panel's own
 //     handlers (the entry double-clicked, then PLAY), against mpg123 playing the same file to the
 //     same server at the same time: both processes' CPU over the same 30 s, so that the machine's
 //     load weighs on both alike. Both start 3 s before the window, so neither side's start counts.
+//   - both again with a microphone as the default source (the figures): the VU meter records from
+//     the default source, which on a desktop is a microphone, pushing blocks at the rate the
+//     recording asks for, whereas the monitor of the output pushes them at the rate the output
+//     sink renders at. A null source stands in for the microphone; the server moves the program's
+//     recording to it, and the executable starts with it.
 //
 // The song is made by a separate run ("make").
 //
@@ -76,7 +81,7 @@ struct Window {
 
 // The program's own executable idling beside this process, on the same display and sound server,
 // measured alike: the idle figure of the program as a user starts it.
-std::optional<double> executableIdle(const QDir& dir) {
+std::optional<double> executableIdle(const QDir& dir, const char* what) {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kelvane");
     const auto launch = bench::FirstFrameLaunch::Start(program, dir.filePath(QStringLiteral("kelvane.txt")));
     if (!launch) {
@@ -88,7 +93,7 @@ std::optional<double> executableIdle(const QDir& dir) {
     if (!window)
         return std::nullopt;
     bench::RunEventLoop(kWindowMs);
-    return window->close("idle, the program's executable beside it, whole window, nothing playing");
+    return window->close(what);
 }
 
 // Counts the UI thread's paint and timer events while installed on the application.
@@ -132,6 +137,52 @@ public:
     }
 };
 
+// The song played in the jukebox, started through the panel's own handlers (the entry
+// double-clicked, then PLAY), against mpg123 playing it to the same server over the same window:
+// the program's CPU over mpg123's, or nothing when either side failed.
+std::optional<double> playingAgainstMpg123(bench::ProgramRun& run, const QDir& dir, const char* what,
+                                           bool countUi) {
+    mainwindow::JukeboxPanel* jukebox = run.form().jukebox();
+    QProcess mpg123;
+    mpg123.setProcessEnvironment(run.soundClientEnvironment());
+    mpg123.setStandardOutputFile(QProcess::nullDevice());
+    mpg123.setStandardErrorFile(dir.filePath(QStringLiteral("mpg123.txt")));
+    mpg123.start(QStringLiteral("mpg123"),
+                 {QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("pulse"), dir.filePath(kSong)});
+    if (!mpg123.waitForStarted(5000)) {
+        std::printf("mpg123 did not start (scripts/setup.sh installs it): %s\n",
+                    qPrintable(mpg123.errorString()));
+        return std::nullopt;
+    }
+    jukebox->Playlist->setListIndex(0);
+    jukebox->Playlist_DblClick();
+    jukebox->Command23_Click(); // PLAY
+    bench::RunEventLoop(3000);
+    const pid_t peer = static_cast<pid_t>(mpg123.processId());
+    const auto peerBefore = bench::ProcessCpu(peer);
+    const Window playingWindow = *Window::open(getpid());
+    bench::RunEventLoop(kWindowMs);
+    const auto peerAfter = bench::ProcessCpu(peer);
+    const double playing = *playingWindow.close(what);
+    if (countUi)
+        UiActivity::count("playing");
+    const bool stillPlaying = jukebox->Media().playState() == 3;
+    jukebox->StopJukebox();
+    mpg123.kill();
+    mpg123.waitForFinished(5000);
+    if (!peerBefore || !peerAfter || !stillPlaying) {
+        std::printf("%s\n", stillPlaying ? "mpg123 ended before the window did (see mpg123.txt)"
+                                         : "the jukebox was not playing at the end of the window");
+        return std::nullopt;
+    }
+    const bench::CpuTimes peerUsed = *peerAfter - *peerBefore;
+    const double peerShare = 100.0 * peerUsed.total() / (kWindowMs / 1000.0);
+    std::printf("mpg123 -o pulse, the same song to the same server over the same %d s: %.2f %% of a core "
+                "(user %.2f s, system %.2f s)\n",
+                kWindowMs / 1000, peerShare, peerUsed.user, peerUsed.system);
+    return playing / peerShare;
+}
+
 int measure(bench::ProgramRun& run, const QDir& dir) {
     mainwindow::JukeboxPanel* jukebox = run.form().jukebox();
     if (!jukebox) {
@@ -144,53 +195,42 @@ int measure(bench::ProgramRun& run, const QDir& dir) {
     bench::RunEventLoop(kWindowMs);
     const double idleHere = *idleWindow.close("idle, whole window, nothing playing");
     UiActivity::count("idle");
-    const auto idle = executableIdle(dir);
+    const auto idle = executableIdle(dir, "idle, the program's executable beside it, whole window, nothing "
+                                          "playing, the output's monitor as the default source");
     if (!idle)
         return 1;
+    jukebox->Playlist->AddItem(dir.filePath(kSong));
+    const auto playing = playingAgainstMpg123(
+        run, dir, "playing one mp3 in the jukebox, the output's monitor as the default source", true);
+    if (!playing)
+        return 1;
 
-    const QString song = dir.filePath(kSong);
-    QProcess mpg123;
-    mpg123.setProcessEnvironment(run.soundClientEnvironment());
-    mpg123.setStandardOutputFile(QProcess::nullDevice());
-    mpg123.setStandardErrorFile(dir.filePath(QStringLiteral("mpg123.txt")));
-    mpg123.start(QStringLiteral("mpg123"),
-                 {QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("pulse"), song});
-    if (!mpg123.waitForStarted(5000)) {
-        std::printf("mpg123 did not start (scripts/setup.sh installs it): %s\n",
-                    qPrintable(mpg123.errorString()));
+    if (!run.soundServer().useMicrophoneAsDefaultSource()) {
+        std::printf("the null source could not be made the default source\n");
         return 1;
     }
-    jukebox->Playlist->AddItem(song);
-    jukebox->Playlist->setListIndex(0);
-    jukebox->Playlist_DblClick();
-    jukebox->Command23_Click(); // PLAY
-    bench::RunEventLoop(3000);
-    const pid_t peer = static_cast<pid_t>(mpg123.processId());
-    const auto peerBefore = bench::ProcessCpu(peer);
-    const Window playingWindow = *Window::open(getpid());
-    bench::RunEventLoop(kWindowMs);
-    const auto peerAfter = bench::ProcessCpu(peer);
-    const double playing = *playingWindow.close("playing one mp3 in the jukebox");
-    UiActivity::count("playing");
-    const bool stillPlaying = jukebox->Media().playState() == 3;
-    jukebox->StopJukebox();
-    mpg123.kill();
-    mpg123.waitForFinished(5000);
-    if (!peerBefore || !peerAfter || !stillPlaying) {
-        std::printf("%s\n", stillPlaying ? "mpg123 ended before the window did (see mpg123.txt)"
-                                         : "the jukebox was not playing at the end of the window");
+    const auto idleMicrophone = executableIdle(dir, "idle, the program's executable beside it, whole window, "
+                                                    "nothing playing, a microphone as the default source");
+    if (!idleMicrophone)
         return 1;
-    }
-    const bench::CpuTimes peerUsed = *peerAfter - *peerBefore;
-    const double peerShare = 100.0 * peerUsed.total() / (kWindowMs / 1000.0);
-    std::printf("mpg123 -o pulse, the same song to the same server over the same %d s: %.2f %% of a core "
-                "(user %.2f s, system %.2f s)\n",
-                kWindowMs / 1000, peerShare, peerUsed.user, peerUsed.system);
-    bench::PrintLastLine({bench::Verdict(QStringLiteral("idle CPU, whole window"), *idle, 2,
-                                         QStringLiteral("% of a core"), 2) +
-                              QStringLiteral(" (in this process %1%)").arg(idleHere, 0, 'f', 2),
-                          bench::Verdict(QStringLiteral("playing one mp3 against mpg123"),
-                                         playing / peerShare, 3, QStringLiteral("x"), 1)});
+    const auto playingMicrophone = playingAgainstMpg123(
+        run, dir, "playing one mp3 in the jukebox, a microphone as the default source", false);
+    if (!playingMicrophone)
+        return 1;
+    std::printf("the sources, and the recording streams by source, at the end:\n%s%s",
+                qPrintable(run.soundServer().pactl(
+                    {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources")})),
+                qPrintable(run.soundServer().pactl(
+                    {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")})));
+    bench::PrintLastLine(
+        {bench::Verdict(QStringLiteral("idle CPU, whole window, a microphone as the default source"),
+                        *idleMicrophone, 2, QStringLiteral("% of a core"), 2) +
+             QStringLiteral(" (the output's monitor as the default source %1%, in this process %2%)")
+                 .arg(*idle, 0, 'f', 2)
+                 .arg(idleHere, 0, 'f', 2),
+         bench::Verdict(QStringLiteral("playing one mp3 against mpg123, a microphone as the default source"),
+                        *playingMicrophone, 3, QStringLiteral("x"), 1) +
+             QStringLiteral(" (the output's monitor as the default source %1x)").arg(*playing, 0, 'f', 1)});
     return 0;
 }
 

@@ -33,6 +33,7 @@ public:
     mainwindow::Form1& form() { return program_->form(); }
     // For a peer process that plays to the same server (mpg123).
     QProcessEnvironment soundClientEnvironment() const { return server_.clientEnvironment(); }
+    const testing::PulseServer& soundServer() const { return server_; }
 
 private:
     testing::PulseServer server_;

@@ -41,10 +41,17 @@ Program::Program() {
     // The dashboard at the size the window is shown at (ShowMaximized), drawn while the rest starts.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         skin_.prepare(screen->availableGeometry().size());
-    // Without a device the players stay silent; the start-up's probe tells the user.
-    QString error;
-    if (!engine_.start(&error))
-        std::fprintf(stderr, "kelvane: %s\n", qPrintable(error));
+    // The program's icon before the engine's thread starts: Qt loads a plugin for its picture,
+    // which would otherwise wait while that thread loads SDL's libraries.
+    QApplication::setWindowIcon(mainwindow::ProgramIcon());
+    // The output device opens on a thread of its own while the window is built (SDL and the
+    // libraries it pulls in load there); the window's start-up waits for it (start()). Nothing the
+    // window's construction does touches the device: the players only take voices, which the
+    // engine hands out whether its device runs or not.
+    engineStarted_ = std::async(std::launch::async, [this] {
+        QString error;
+        return engine_.start(&error) ? QString() : error;
+    });
     mainwindow::Form1Services services;
     services.programFolder = ProgramFolder();
     services.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -93,7 +100,6 @@ Program::Program() {
         });
     });
     messageBoxes_.setParent(form_.get());
-    QApplication::setWindowIcon(mainwindow::ProgramIcon());
 }
 
 Program::~Program() {
@@ -104,6 +110,9 @@ Program::~Program() {
 }
 
 void Program::start() {
+    // Without a device the players stay silent; the start-up's probe tells the user.
+    if (const QString error = engineStarted_.get(); !error.isEmpty())
+        std::fprintf(stderr, "kelvane: %s\n", qPrintable(error));
     starting_ = true;
     form_->Load();
     starting_ = false;

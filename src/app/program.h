@@ -16,6 +16,7 @@
 #include "platform/forms/settings.h"
 #include "platform/wavein/engine_wavein.h"
 
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -30,7 +31,8 @@ public:
 
     Program();
     ~Program();
-    // The main window's start-up, then the window shown maximised.
+    // Once the output device is open (or could not be), the main window's start-up, then the
+    // window shown maximised.
     void start();
     mainwindow::Form1& form() { return *form_; }
 
@@ -46,7 +48,8 @@ private:
     capture::SyslogAndBoxes meterReports_{messageBoxes_}; // the meter recorder's routing errors
     mainwindow::QtProcessLauncher launcher_;
     forms::SettingsStore settings_;
-    mainwindow::Skin skin_; // drawn for the screen while the window is built
+    mainwindow::Skin skin_;              // drawn for the screen while the window is built
+    std::future<QString> engineStarted_; // the output device opened while the window is built: why not
     std::unique_ptr<mainwindow::Form1> form_;
     std::thread afterStartUp_; // beside the shown window: FFmpeg loaded, start-up's freed memory returned
     bool starting_ = false;    // inside the main window's start-up, before the event loop runs

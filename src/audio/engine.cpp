@@ -5,12 +5,14 @@
 // time; the callback mixes it in periods of periodFrames, so taps and the master listener keep
 // their granularity. A thread of the engine's own (the supervisor) watches the device:
 // - Loss. When the sound server goes away SDL marks the device stopped (SDL_GetAudioDeviceStatus
-//   reports SDL_AUDIO_STOPPED) but keeps calling the callback at the buffer's pace; the supervisor
-//   reads that status every kWatchInterval and raises deviceLost, from which on the callback gives
-//   silence without mixing, so no voice moves on. SDL's SDL_AUDIODEVICEREMOVED event would need
+//   reports SDL_AUDIO_STOPPED) but keeps calling the callback at the buffer's pace; the callback
+//   reads that status, raises deviceLost, from which on it gives silence without mixing, so no voice
+//   moves on, and wakes the supervisor. SDL's SDL_AUDIODEVICEREMOVED event would need
 //   SDL's event queue (and its signal handlers) in a Qt program; the status needs nothing. A device
 //   whose callback stops coming (a server that hangs) counts as lost too, without being closed. The
 //   supervisor closes a lost device and opens the default one again every second, off the UI thread.
+// - Parking. While nothing can sound the supervisor holds the device still (see park()), so that an
+//   idle program wakes neither SDL's device thread nor the sound server.
 // - Underruns. SDL 2 tells nothing of the server's own underflows, so the callback measures them on
 //   the device's clock: the frames it has handed over say when the next request is due; a request
 //   later than the whole device buffer lasts means the device ran dry.
@@ -28,7 +30,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <sched.h>
@@ -42,7 +43,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kWatchInterval = std::chrono::milliseconds(20);
+// How often the supervisor looks at a device that is not parked: for a callback that stopped coming,
+// to reopen a lost device. A lost device's callback tells it at once.
+constexpr auto kWatchInterval = std::chrono::milliseconds(250);
+// A callback this recent shows a stalled device taking sound again (it comes every buffer).
+constexpr auto kRecentCallback = std::chrono::milliseconds(80);
 constexpr auto kReopenInterval = std::chrono::seconds(1);
 // A device whose callback has not come for this long has stopped taking sound.
 constexpr auto kStallLimit = std::chrono::milliseconds(1500);
@@ -91,14 +96,16 @@ struct Engine::Impl {
         options.deviceFrames = std::clamp(options.deviceFrames, options.periodFrames, 8192);
         options.maxVoices = std::max(options.maxVoices, 1);
         voiceSlots = std::make_unique<std::atomic<VoiceCore*>[]>(static_cast<std::size_t>(options.maxVoices));
+        parkFrames = std::max(1, static_cast<int>(std::int64_t(options.parkAfterMs) * kSampleRate / 1000));
         owned.reserve(static_cast<std::size_t>(options.maxVoices));
     }
 
     // The mixing code, on the audio thread (or the render thread). It may not lock, allocate, log,
     // touch files or wait: voices hand it ready frames through their rings, commands arrive as atomics.
     // A period in which no voice sounds costs a clear and a look at each voice (which still takes in
-    // its markers): a master tap that holds only silence already is left as it is.
-    void mixPeriod(float* out, int frames) {
+    // its markers): a master tap that holds only silence already is left as it is. Returns whether
+    // every voice is settled (nothing to play, nothing left to take in).
+    bool mixPeriod(float* out, int frames) {
         const realtime::MixingScope scope;
         if (beforeMix) {
             beforeMix();
@@ -107,10 +114,13 @@ struct Engine::Impl {
         const int count = voiceCount.load(std::memory_order_acquire);
         bool underrun = false;
         bool sounded = false;
+        bool settled = true;
         for (int i = 0; i < count; ++i) {
-            if (!voiceSlots[i].load(std::memory_order_relaxed)->mix(out, frames, sounded)) {
+            VoiceCore* voice = voiceSlots[i].load(std::memory_order_relaxed);
+            if (!voice->mix(out, frames, sounded)) {
                 underrun = true;
             }
+            settled = settled && voice->settled();
         }
         if (underrun) {
             underruns.fetch_add(1, std::memory_order_relaxed);
@@ -129,6 +139,7 @@ struct Engine::Impl {
         if (listener) {
             listener(std::span<const float>(out, static_cast<std::size_t>(2 * frames)));
         }
+        return settled;
     }
 
     // Audio thread: measures this request against the device's clock. Requests come when the device
@@ -143,6 +154,7 @@ struct Engine::Impl {
             clock = {epoch, 0, 0.0, 0};
             if (audioThread.load(std::memory_order_relaxed) == 0) {
                 audioThread.store(static_cast<int>(::syscall(SYS_gettid)), std::memory_order_relaxed);
+                stir.wakeup().give(); // the supervisor raises its priority
             }
         }
         // The first requests only fill the server's buffer, and a server may take a while to start.
@@ -168,16 +180,44 @@ struct Engine::Impl {
         auto* self = static_cast<Impl*>(user);
         auto* out = reinterpret_cast<float*>(stream);
         const int frames = len / static_cast<int>(sizeof(float) * kChannels);
+        // SDL goes on calling a device that is gone: nothing plays, so nothing moves on. The device
+        // id is the supervisor's, but it is set before the callback starts and kept until it ends.
+        if (!self->deviceLost.load(std::memory_order_acquire) &&
+            SDL_GetAudioDeviceStatus(self->device) == SDL_AUDIO_STOPPED) {
+            self->deviceLost.store(true, std::memory_order_release);
+            self->stir.wakeup().give(); // the supervisor closes it and opens another
+        }
         if (self->deviceLost.load(std::memory_order_acquire)) {
-            // SDL goes on calling a device that is gone: nothing plays, so nothing moves on.
             std::memset(stream, 0, static_cast<std::size_t>(len));
             return;
         }
+        // Read before the voices are looked at: a command given after it stirs again.
+        const std::uint32_t stirs = self->stir.serial();
         self->clockRequest(frames);
+        bool settled = stirs == self->lastStirs && !self->listener &&
+                       !self->listenerChanging.load(std::memory_order_acquire);
+        self->lastStirs = stirs;
         for (int done = 0; done < frames;) {
             const int n = std::min(self->options.periodFrames, frames - done);
-            self->mixPeriod(out + 2 * done, n);
+            settled = self->mixPeriod(out + 2 * done, n) && settled;
             done += n;
+        }
+        self->countQuiet(settled, frames, stirs);
+    }
+
+    // Audio thread: counts the frames since anything could sound; after parkFrames of them it asks
+    // the supervisor to park the device, once a quiet spell.
+    void countQuiet(bool settled, int frames, std::uint32_t stirs) {
+        if (!settled) {
+            quietFrames = 0;
+            return;
+        }
+        const bool asked = quietFrames >= parkFrames;
+        quietFrames = std::min(quietFrames + frames, parkFrames);
+        if (!asked && quietFrames >= parkFrames) {
+            parkStirs.store(stirs, std::memory_order_relaxed);
+            parkAsked.store(true, std::memory_order_release);
+            stir.wakeup().give();
         }
     }
 
@@ -209,18 +249,51 @@ struct Engine::Impl {
         grantedFrames.store(0);
     }
 
-    // The supervisor's thread: watches the device, reopens a lost one. Ends on stopSupervisor.
+    // Parking. While nothing can sound (every voice settled, no master listener) for parkAfterMs,
+    // the supervisor holds SDL's lock of the device: SDL's device thread waits for it before its next
+    // callback and stops waking, the stream runs dry on the server and the server stops asking for
+    // more. The device stays open. A stir (a voice's command, a listener) wakes the supervisor, which
+    // lets go at once (SDL's lock is a mutex, so the thread that took it gives it back); the next
+    // request is the first of a new clock, so the parked time counts as no underrun and no stall.
+    // A device lost while parked is noticed once it runs again.
+    void park() {
+        const std::uint32_t seen = parkStirs.load(std::memory_order_relaxed);
+        SDL_LockAudioDevice(device);
+        if (stir.park(seen)) {
+            unpark(); // stirred meanwhile
+        } else {
+            parkedStirs = seen;
+        }
+    }
+
+    void unpark() {
+        deviceEpoch.fetch_add(1, std::memory_order_release);
+        lastCallbackNs.store(nowNs(), std::memory_order_relaxed);
+        stir.unpark();
+        SDL_UnlockAudioDevice(device);
+    }
+
+    // The supervisor's thread: watches the device, reopens a lost one, parks and unparks it. Ends on
+    // stopSupervisor.
     void supervise() {
         bool realtimeTried = false;
         bool stalled = false;
         auto nextTry = Clock::now();
-        std::unique_lock lock(watchMutex);
-        while (!quit) {
-            watchWake.wait_for(lock, kWatchInterval, [this] { return quit; });
-            if (quit) {
+        while (true) {
+            if (stir.parked()) {
+                stir.wakeup().sleep();
+            } else {
+                stir.wakeup().sleepFor(kWatchInterval);
+            }
+            if (quit.load(std::memory_order_acquire)) {
                 break;
             }
-            lock.unlock();
+            if (stir.parked()) {
+                if (stir.serial() == parkedStirs) {
+                    continue;
+                }
+                unpark();
+            }
             if (device == 0) {
                 if (Clock::now() >= nextTry) {
                     nextTry = Clock::now() + kReopenInterval;
@@ -245,7 +318,7 @@ struct Engine::Impl {
                     stalled = true;
                     deviceLost.store(true, std::memory_order_release);
                     say("the output device stopped taking sound; playback holds until it takes it again");
-                } else if (stalled && quiet < kWatchInterval * 4) {
+                } else if (stalled && quiet < kRecentCallback) {
                     // It has called again (and been given silence): let it mix from here.
                     stalled = false;
                     deviceEpoch.fetch_add(1, std::memory_order_release);
@@ -256,8 +329,13 @@ struct Engine::Impl {
                     realtimeTried = true;
                     makeRealtime(audioThread.load(std::memory_order_relaxed));
                 }
+                if (!stalled && parkAsked.exchange(false, std::memory_order_acq_rel)) {
+                    park();
+                }
             }
-            lock.lock();
+        }
+        if (stir.parked()) {
+            unpark(); // SDL's close waits for its device thread
         }
     }
 
@@ -275,16 +353,13 @@ struct Engine::Impl {
     }
 
     void startSupervisor() {
-        quit = false;
+        quit.store(false);
         supervisor = std::thread([this] { supervise(); });
     }
 
     void stopSupervisor() {
-        {
-            std::lock_guard lock(watchMutex);
-            quit = true;
-        }
-        watchWake.notify_all();
+        quit.store(true, std::memory_order_release);
+        stir.wakeup().give();
         if (supervisor.joinable()) {
             supervisor.join();
         }
@@ -297,7 +372,7 @@ struct Engine::Impl {
         if (count >= options.maxVoices) {
             return nullptr;
         }
-        auto voice = std::make_unique<Kind>(name);
+        auto voice = std::make_unique<Kind>(name, stir);
         Kind* raw = voice.get();
         owned.push_back(std::move(voice));
         voiceSlots[count].store(raw, std::memory_order_relaxed);
@@ -335,10 +410,18 @@ struct Engine::Impl {
         int requests = 0;
     } clock;
 
+    // Parking (see park()).
+    SoundStir stir;
+    int parkFrames = 0;
+    std::atomic<bool> parkAsked{false};      // callback -> supervisor: quiet for parkFrames
+    std::atomic<std::uint32_t> parkStirs{0}; // ... since this stir
+    std::atomic<bool> listenerChanging{false};
+    std::uint32_t lastStirs = 0;   // audio thread only
+    int quietFrames = 0;           // audio thread only
+    std::uint32_t parkedStirs = 0; // supervisor only
+
     std::thread supervisor;
-    std::mutex watchMutex;
-    std::condition_variable watchWake;
-    bool quit = false; // under watchMutex
+    std::atomic<bool> quit{false};
 };
 
 Engine::Engine(Options options) : impl_(std::make_unique<Impl>(options)) {}
@@ -448,17 +531,24 @@ void Engine::masterTap(std::span<float, 2 * kSpectrumFrames> out) const {
 
 void Engine::setMasterListener(std::function<void(std::span<const float>)> listener,
                                std::function<void()> beforeMix) {
-    // The supervisor may be reopening the device: its id is only stable under the device lock.
-    std::lock_guard lock(sdlDeviceMutex());
-    if (impl_->device != 0) {
-        SDL_LockAudioDevice(impl_->device);
-        impl_->listener = std::move(listener);
-        impl_->beforeMix = std::move(beforeMix);
-        SDL_UnlockAudioDevice(impl_->device);
-        return;
+    // A parked device runs again first (a recording gets every period, silent ones too), and does not
+    // park again before the listener is in: the supervisor lets go of SDL's lock at the stir.
+    impl_->listenerChanging.store(true, std::memory_order_release);
+    impl_->stir.stir();
+    {
+        // The supervisor may be reopening the device: its id is only stable under the device lock.
+        std::lock_guard lock(sdlDeviceMutex());
+        if (impl_->device != 0) {
+            SDL_LockAudioDevice(impl_->device);
+            impl_->listener = std::move(listener);
+            impl_->beforeMix = std::move(beforeMix);
+            SDL_UnlockAudioDevice(impl_->device);
+        } else {
+            impl_->listener = std::move(listener);
+            impl_->beforeMix = std::move(beforeMix);
+        }
     }
-    impl_->listener = std::move(listener);
-    impl_->beforeMix = std::move(beforeMix);
+    impl_->listenerChanging.store(false, std::memory_order_release);
 }
 
 std::uint64_t Engine::underruns() const {
@@ -467,6 +557,10 @@ std::uint64_t Engine::underruns() const {
 
 std::uint64_t Engine::deviceUnderruns() const {
     return impl_->deviceUnderruns.load();
+}
+
+bool Engine::deviceParked() const {
+    return impl_->stir.parked();
 }
 
 } // namespace kelvane::audio

@@ -146,6 +146,10 @@ public:
         int periodFrames = kPeriodFrames; // at most 256
         int deviceFrames = kDeviceFrames; // the device buffer asked for (the driver may choose another)
         int maxVoices = 16;
+        // With nothing to play for this long (every voice paused, stopped or ended, or a stream
+        // with nothing queued; no master listener) the open device stands still until something
+        // may sound again.
+        int parkAfterMs = 1000;
     };
 
     explicit Engine(Options options);
@@ -202,6 +206,10 @@ public:
     // server underflow, so this is a lower bound: a request answered only a little late can still
     // cost the server one block.
     std::uint64_t deviceUnderruns() const;
+    // Whether the device stands still because nothing can sound (Options::parkAfterMs): SDL's device
+    // thread is held before its callback, so it wakes neither itself nor the sound server. Any
+    // command that may make a voice sound, and a master listener, start it again at once.
+    bool deviceParked() const;
 
     // Capture devices, and opening one. Returns nullptr, with the reason in error, when it fails.
     static std::vector<CaptureDeviceInfo> captureDevices();

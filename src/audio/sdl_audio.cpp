@@ -1,5 +1,7 @@
 #include "audio/sdl_audio.h"
 
+#include "ondemand/libraries.h"
+
 #include <SDL.h>
 
 namespace kelvane::audio {
@@ -15,6 +17,12 @@ std::mutex& sdlSubsystemMutex() {
 } // namespace
 
 bool initSdlAudio(QString* error) {
+    QString why;
+    if (!ondemand::LoadSdl(&why)) {
+        if (error)
+            *error = QStringLiteral("cannot start the audio system: %1").arg(why);
+        return false;
+    }
     const std::lock_guard lock(sdlSubsystemMutex());
     // PulseAudio (and PipeWire through its PulseAudio service) offers a monitor of every output,
     // which records what that output plays; SDL leaves them out of its capture list unless asked,

@@ -6,8 +6,8 @@
 
 namespace kelvane::audio {
 
-StreamVoiceImpl::StreamVoiceImpl(QString name)
-    : CoreVoice(VoiceState::Paused, false), name_(std::move(name)) {}
+StreamVoiceImpl::StreamVoiceImpl(QString name, SoundStir& stir)
+    : CoreVoice(VoiceState::Paused, false, stir), name_(std::move(name)) {}
 
 std::size_t StreamVoiceImpl::pushPcm(std::span<const std::int16_t> interleavedStereo) {
     if (!pushPendingFlush()) {
@@ -29,6 +29,9 @@ std::size_t StreamVoiceImpl::pushPcm(std::span<const std::int16_t> interleavedSt
         ring_.write(chunk, n);
         done += n;
     }
+    if (done > 0) {
+        stir_.stir(); // a parked device starts for it
+    }
     return 2 * done;
 }
 
@@ -37,6 +40,7 @@ void StreamVoiceImpl::clearQueued() {
     requestedGen_.fetch_add(1, std::memory_order_acq_rel); // position() reads 0 from now on
     clearPending_.store(true, std::memory_order_relaxed);
     pushPendingFlush();
+    stir_.stir();
 }
 
 // The marker queue is full only while the audio thread is not mixing (no device); the flush then
@@ -70,6 +74,7 @@ std::size_t StreamVoiceImpl::queuedFrames() const {
 
 void StreamVoiceImpl::play() {
     state_.store(static_cast<int>(VoiceState::Playing));
+    stir_.stir();
 }
 
 void StreamVoiceImpl::pause() {
@@ -82,6 +87,7 @@ void StreamVoiceImpl::stop() {
     // What the producer has published by now; anything it pushes later stays for the next play().
     dropTo_.store(ring_.publishedWriteIndex(), std::memory_order_release);
     dropRequested_.fetch_add(1, std::memory_order_acq_rel);
+    stir_.stir();
 }
 
 } // namespace kelvane::audio

@@ -13,8 +13,8 @@ namespace {
 constexpr auto kOfflineGiveUp = std::chrono::seconds(20); // a stuck decoder must not hang a render
 } // namespace
 
-VoiceCore::VoiceCore(VoiceState initial, bool countsUnderruns)
-    : state_(static_cast<int>(initial)), countsUnderruns_(countsUnderruns) {}
+VoiceCore::VoiceCore(VoiceState initial, bool countsUnderruns, SoundStir& stir)
+    : state_(static_cast<int>(initial)), stir_(stir), countsUnderruns_(countsUnderruns) {}
 
 VoiceState VoiceCore::loadState() const {
     return static_cast<VoiceState>(state_.load());
@@ -77,7 +77,8 @@ void VoiceCore::sleepForConsumer(ProducerWait what) {
     producerWaits_.store(ProducerWait::Nothing, std::memory_order_relaxed);
 }
 
-VoiceImpl::VoiceImpl(QString name) : CoreVoice(VoiceState::Empty, true), name_(std::move(name)) {
+VoiceImpl::VoiceImpl(QString name, SoundStir& stir)
+    : CoreVoice(VoiceState::Empty, true, stir), name_(std::move(name)) {
     worker_ = std::thread([this] { workerLoop(); });
 }
 
@@ -111,6 +112,7 @@ bool VoiceImpl::open(const QString& path, QString* error) {
     }
     state_.store(static_cast<int>(ok ? VoiceState::Paused : VoiceState::Ended));
     producerWakeup_.give();
+    stir_.stir();
     return ok;
 }
 
@@ -129,6 +131,7 @@ void VoiceImpl::close() {
     }
     state_.store(static_cast<int>(VoiceState::Empty));
     producerWakeup_.give();
+    stir_.stir();
 }
 
 QString VoiceImpl::path() const {
@@ -148,6 +151,7 @@ void VoiceImpl::play() {
         requestSeekFrames(0);
     }
     state_.store(static_cast<int>(VoiceState::Playing));
+    stir_.stir();
 }
 
 void VoiceImpl::pause() {
@@ -162,6 +166,7 @@ void VoiceImpl::stop() {
     }
     state_.store(static_cast<int>(VoiceState::Stopped));
     requestSeekFrames(0);
+    stir_.stir();
 }
 
 void VoiceImpl::setLoop(bool loop) {
@@ -189,6 +194,7 @@ void VoiceImpl::seek(double seconds) {
         state_.store(static_cast<int>(VoiceState::Paused));
     }
     requestSeekFrames(frame);
+    stir_.stir();
 }
 
 void VoiceImpl::requestSeekFrames(std::int64_t frame) {
@@ -421,6 +427,14 @@ void VoiceCore::applyMarkers() {
         }
         markers_.pop();
     }
+}
+
+bool VoiceCore::settled() const {
+    // A playing stream with nothing queued mixes silence until its producer pushes, which stirs.
+    const bool idle = state_.load(std::memory_order_relaxed) != static_cast<int>(VoiceState::Playing) ||
+                      (!countsUnderruns_ && ring_.available() == 0);
+    return idle && curGen_ == requestedGen_.load(std::memory_order_acquire) &&
+           dropApplied_.load(std::memory_order_relaxed) == dropRequested_.load(std::memory_order_acquire);
 }
 
 bool VoiceCore::mix(float* out, int frames, bool& sounded) {

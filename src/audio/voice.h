@@ -25,6 +25,38 @@
 
 namespace kelvane::audio {
 
+// How the voices' commands reach the engine's output device, which stands still (parked) while
+// nothing can sound (engine.cpp): every command that may make a voice sound, or leaves the mixer
+// something to take in, stirs it, and a parked device starts again at once. Lock-free, any thread.
+class SoundStir {
+public:
+    void stir() noexcept {
+        serial_.fetch_add(1, std::memory_order_seq_cst);
+        // Pairs with park(): either the supervisor sees this stir once it has parked, or this sees
+        // it parked and wakes it.
+        if (parked_.load(std::memory_order_seq_cst)) {
+            wakeup_.give();
+        }
+    }
+    // Stirs so far; the audio thread reads it before it looks at the voices.
+    std::uint32_t serial() const noexcept { return serial_.load(std::memory_order_seq_cst); }
+
+    // The engine's supervisor: parks, sleeping on wakeup(); whether a stir came since `seen`.
+    bool park(std::uint32_t seen) noexcept {
+        parked_.store(true, std::memory_order_seq_cst);
+        return serial() != seen;
+    }
+    void unpark() noexcept { parked_.store(false, std::memory_order_relaxed); }
+    bool parked() const noexcept { return parked_.load(std::memory_order_relaxed); }
+    // The supervisor's wake-up, given by stirs while it is parked and by anyone with news for it.
+    Wakeup& wakeup() noexcept { return wakeup_; }
+
+private:
+    std::atomic<std::uint32_t> serial_{0};
+    std::atomic<bool> parked_{false};
+    Wakeup wakeup_;
+};
+
 // What every voice shares: the ring between its producer and the audio thread, the markers, the
 // commands as atomics, the spectrum tap, and the mix.
 class VoiceCore {
@@ -37,6 +69,10 @@ public:
     // any. Returns false when a playing voice had fewer frames ready than asked (an underrun).
     // Never locks, allocates, logs or blocks.
     bool mix(float* out, int frames, bool& sounded);
+    // Audio thread, after mix(): whether this voice has nothing to play and nothing to take in (it
+    // is not playing, or is a playing stream with nothing queued, and its last seek or clear has
+    // been taken in).
+    bool settled() const;
 
     // Render thread of an engine without a device (never the device callback): waits until the
     // producer has `frames` frames ready for the current position, or has reached the end, and the
@@ -54,7 +90,7 @@ protected:
     static constexpr std::size_t kRingFrames = 16384;
 
     // countsUnderruns false: an empty ring is silence, not a fault (a stream knows no end).
-    VoiceCore(VoiceState initial, bool countsUnderruns);
+    VoiceCore(VoiceState initial, bool countsUnderruns, SoundStir& stir);
 
     void applyMarkers();
     VoiceState loadState() const;
@@ -104,6 +140,8 @@ protected:
     std::int64_t pos_ = 0;
     bool endReached_ = false;
 
+    SoundStir& stir_;
+
 private:
     const bool countsUnderruns_;
 };
@@ -128,7 +166,7 @@ protected:
 // A file decoded on the voice's own worker thread.
 class VoiceImpl final : public CoreVoice<Voice> {
 public:
-    explicit VoiceImpl(QString name);
+    VoiceImpl(QString name, SoundStir& stir);
     ~VoiceImpl() override;
 
     bool open(const QString& path, QString* error = nullptr) override;
@@ -185,7 +223,7 @@ private:
 // is queued plays, an empty ring is silence.
 class StreamVoiceImpl final : public CoreVoice<StreamVoice> {
 public:
-    explicit StreamVoiceImpl(QString name);
+    StreamVoiceImpl(QString name, SoundStir& stir);
 
     std::size_t pushPcm(std::span<const std::int16_t> interleavedStereo) override;
     void clearQueued() override;

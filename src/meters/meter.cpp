@@ -9,6 +9,7 @@
 #include <QSvgRenderer>
 
 #include <algorithm>
+#include <memory>
 
 static void InitMeterResources() {
     Q_INIT_RESOURCE(meters);
@@ -66,38 +67,51 @@ std::uint32_t ColourOf(const QVariant& v) {
 
 // --- a face ------------------------------------------------------------------------------------
 
-MeterFace::MeterFace(const QImage& picture, QWidget* parent) : QWidget(parent), picture_(picture) {
-    setFixedSize(picture_.size());
+MeterFace::MeterFace(QSize size, std::function<QImage()> draw, QWidget* parent)
+    : QWidget(parent), size_(size), draw_(std::move(draw)) {
+    setFixedSize(size_);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+QImage& MeterFace::drawn() const {
+    if (picture_.isNull())
+        picture_ = draw_();
+    return picture_;
+}
+
+const QImage& MeterFace::picture() const {
+    return drawn();
+}
+
 std::uint32_t MeterFace::Point(int x, int y) const {
-    if (!picture_.rect().contains(x, y))
+    const QImage& picture = drawn();
+    if (!picture.rect().contains(x, y))
         return 0xFFFFFFFF;
-    return ValueFromColor(QColor(picture_.pixel(x, y)));
+    return ValueFromColor(QColor(picture.pixel(x, y)));
 }
 
 void MeterFace::FloodFillSurface(int x, int y, std::uint32_t colour) {
+    QImage& picture = drawn();
     const QRgb from = ColorFromValue(colour).rgb();
     const QRgb to = ColorFromValue(FillColor).rgb();
-    if (!picture_.rect().contains(x, y) || picture_.pixel(x, y) != from || from == to)
+    if (!picture.rect().contains(x, y) || picture.pixel(x, y) != from || from == to)
         return;
     std::vector<QPoint> stack{{x, y}};
     while (!stack.empty()) {
         const QPoint p = stack.back();
         stack.pop_back();
-        if (!picture_.rect().contains(p) || picture_.pixel(p) != from)
+        if (!picture.rect().contains(p) || picture.pixel(p) != from)
             continue;
         int left = p.x(), right = p.x();
-        while (left > 0 && picture_.pixel(left - 1, p.y()) == from)
+        while (left > 0 && picture.pixel(left - 1, p.y()) == from)
             --left;
-        while (right < picture_.width() - 1 && picture_.pixel(right + 1, p.y()) == from)
+        while (right < picture.width() - 1 && picture.pixel(right + 1, p.y()) == from)
             ++right;
         for (int i = left; i <= right; ++i) {
-            picture_.setPixel(i, p.y(), to);
+            picture.setPixel(i, p.y(), to);
             if (p.y() > 0)
                 stack.emplace_back(i, p.y() - 1);
-            if (p.y() < picture_.height() - 1)
+            if (p.y() < picture.height() - 1)
                 stack.emplace_back(i, p.y() + 1);
         }
     }
@@ -122,7 +136,7 @@ QRect MeterFace::needleArea() const {
 
 void MeterFace::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.drawImage(0, 0, picture_);
+    p.drawImage(0, 0, drawn());
     p.setRenderHint(QPainter::Antialiasing);
     QPen pen(ColorFromValue(BorderColor), std::max(BorderWidth, 1));
     pen.setCapStyle(Qt::RoundCap);
@@ -137,9 +151,14 @@ Meter::Meter(wavein::WaveInDriver& driver, QWidget* parent, capture::WaveInRecor
       samples_(1024, 0) {
     setAutoFillBackground(true);
     for (int style = 0; style < 4; ++style) {
-        const QImage picture = FacePicture(style);
+        // Drawn once for both faces of the style, when one of them first needs it.
+        const auto draw = [style, picture = std::make_shared<QImage>()] {
+            if (picture->isNull())
+                *picture = FacePicture(style);
+            return *picture;
+        };
         for (int side = 0; side < 2; ++side) {
-            auto* face = new MeterFace(picture, this);
+            auto* face = new MeterFace(kFaces[style].size, draw, this);
             const QPoint pivot = side ? kFaces[style].pivotRight : kFaces[style].pivotLeft;
             face->X1 = pivot.x();
             face->Y1 = pivot.y();

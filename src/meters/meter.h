@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -25,14 +26,16 @@ namespace kelvane::meters {
 class MeterFace final : public QWidget {
     Q_OBJECT
 public:
-    MeterFace(const QImage& picture, QWidget* parent);
+    // A face at its picture's size; the picture comes from `draw` when it is first needed (at most
+    // one style shows at a time), and the face keeps its own copy.
+    MeterFace(QSize size, std::function<QImage()> draw, QWidget* parent);
 
     int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
     std::uint32_t BorderColor = 0; // the needle's colour
     int BorderWidth = 1;           // in pixels
     std::uint32_t FillColor = 0;
 
-    const QImage& picture() const { return picture_; }
+    const QImage& picture() const;
     // The colour value of one pixel of the picture (0x00BBGGRR).
     std::uint32_t Point(int x, int y) const;
     // Fills the connected area of colour around (x, y) with FillColor.
@@ -40,8 +43,8 @@ public:
     void SetTip(int x, int y);
     // Position in twips, as the control placed it.
     int leftTwips = 0, topTwips = 0;
-    int widthTwips() const { return picture_.width() * 15; }
-    int heightTwips() const { return picture_.height() * 15; }
+    int widthTwips() const { return size_.width() * 15; }
+    int heightTwips() const { return size_.height() * 15; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -49,8 +52,11 @@ protected:
 private:
     // What the needle covers.
     QRect needleArea() const;
+    QImage& drawn() const;
 
-    QImage picture_;
+    QSize size_;
+    std::function<QImage()> draw_;
+    mutable QImage picture_; // null until drawn
 };
 
 class Meter : public QWidget {

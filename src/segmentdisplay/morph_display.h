@@ -77,6 +77,22 @@ public:
 #include "segmentdisplay/morph_display_properties.def"
 #undef KELVANE_MORPH_PROPERTY
 
+    // While one lives, a setter whose change needs a rebuild stores its value and tells the
+    // container as always, but the rebuild (every cell repainted) waits until the last one ends,
+    // and comes once; a setter that does anything else does the waiting rebuild first. For a host
+    // that sets several layout properties in a row: the picture is the one each rebuild in turn
+    // would have left.
+    class RebuildOnce {
+    public:
+        explicit RebuildOnce(MorphDisplay& display);
+        ~RebuildOnce();
+        RebuildOnce(const RebuildOnce&) = delete;
+        RebuildOnce& operator=(const RebuildOnce&) = delete;
+
+    private:
+        MorphDisplay& display_;
+    };
+
     // The colour a stored colour draws with, 0x00BBGGRR; system colours come from the application's
     // palette, and a colour that cannot be translated gives 0xFFFFFFFF.
     static std::uint32_t TranslateColor(Colour colour);
@@ -121,6 +137,7 @@ private:
         ChangedCellsThenTell, // only the cells whose character changed repainted
     };
     void Changed(const char* name, Then then);
+    void RebuildIfHeld();
     void ApplyPreset(int theme);
 
     void Initialize();
@@ -223,6 +240,8 @@ private:
     int pointLeft_ = -1, pointTop_ = 0;
     int colonLeft_ = -1, colonTop_ = 0, colonLeft2_ = 0, colonTop2_ = 0;
     bool pictureChanged_ = false;
+    int rebuildHolds_ = 0;        // RebuildOnce scopes alive
+    bool rebuildWaiting_ = false; // a setter's rebuild held by them
 };
 
 } // namespace kelvane::segmentdisplay

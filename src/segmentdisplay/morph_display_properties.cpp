@@ -8,8 +8,31 @@
 
 namespace kelvane::segmentdisplay {
 
+MorphDisplay::RebuildOnce::RebuildOnce(MorphDisplay& display) : display_(display) {
+    ++display_.rebuildHolds_;
+}
+
+MorphDisplay::RebuildOnce::~RebuildOnce() {
+    if (--display_.rebuildHolds_ == 0)
+        display_.RebuildIfHeld();
+}
+
+void MorphDisplay::RebuildIfHeld() {
+    if (!rebuildWaiting_)
+        return;
+    rebuildWaiting_ = false;
+    Rebuild();
+    ShowValue(true);
+}
+
 void MorphDisplay::Changed(const char* name, Then then) {
     const QString key = QString::fromLatin1(name);
+    if (then == Then::Rebuild && rebuildHolds_ > 0) {
+        emit propertyChanged(key);
+        rebuildWaiting_ = true;
+        return;
+    }
+    RebuildIfHeld(); // what the earlier setters would have drawn, before this one
     const bool tellFirst = then != Then::RebuildThenTell && then != Then::ChangedCellsThenTell;
     if (tellFirst)
         emit propertyChanged(key);

@@ -512,6 +512,7 @@ void TimeTravelPanel::ScaleDigits(double factor) {
                 (display->*setter)(value);
         };
         using M = segmentdisplay::MorphDisplay;
+        const M::RebuildOnce once(*display); // twelve properties, one rebuild
         set(display->SegmentHeight(), main.height, &M::SetSegmentHeight);
         set(display->SegmentWidth(), main.width, &M::SetSegmentWidth);
         set(display->InterSegmentGap(), main.segmentGap, &M::SetInterSegmentGap);

@@ -531,6 +531,10 @@ TEST(Wakeup, NoWakeUpIsLostBetweenTwoThreads) {
     // One given before the sleep is kept for it.
     toMain.give();
     toMain.sleep();
+    // A timed sleep ends without one too, and tells which it was.
+    EXPECT_FALSE(toMain.sleepFor(std::chrono::milliseconds(1)));
+    toMain.give();
+    EXPECT_TRUE(toMain.sleepFor(std::chrono::hours(1)));
 }
 
 TEST_F(EngineTest, VoiceSlotsRunOut) {
@@ -575,6 +579,98 @@ TEST(EngineDevice, TheCallbackPlaysVoices) {
     EXPECT_EQ(v->state(), VoiceState::Ended);
     EXPECT_EQ(v->positionFrames(), v->durationFrames());
     EXPECT_GE(frames.load(), v->durationFrames());
+    engine.stopDevice();
+}
+
+// Waits for the real device thread (not a timer), bounded so a broken engine fails the test.
+template <class Done> bool waitForDevice(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// With nothing to play the device stands still and the voices hold their places; a listener starts
+// it again, gets every period while it is attached (a recording of the speakers has no holes, silence
+// included), and hears the voice go on from the exact frame; the parked time is no underrun. A play
+// starts a parked device too, and a parked device closes.
+TEST(EngineDevice, ParksWhileNothingCanSoundAndGoesOnWhereItWas) {
+    QTemporaryDir dir;
+    // Never silent, so the first frame heard is plain to see.
+    const auto level = [](long long frame) {
+        return 0.1 + double(frame % 1000) / 2000.0;
+    };
+    ASSERT_TRUE(
+        fx::writeWav(dir.filePath("level.wav"), 2.0, [&](long long frame, int) { return level(frame); }));
+    Engine engine({.parkAfterMs = 50});
+    ASSERT_TRUE(engine.start());
+    Voice* v = engine.createVoice("v");
+    ASSERT_TRUE(v->open(dir.filePath("level.wav")));
+    v->play();
+    ASSERT_TRUE(waitForDevice([&] { return v->positionFrames() > kSampleRate / 20; }));
+    EXPECT_FALSE(engine.deviceParked());
+    v->pause();
+    const std::int64_t held = v->positionFrames();
+    ASSERT_TRUE(waitForDevice([&] { return engine.deviceParked(); }));
+    // Parked for a few device buffers: long enough to count as one underrun on the old clock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(engine.deviceParked());
+    EXPECT_EQ(v->positionFrames(), held);
+    const std::uint64_t underruns = engine.deviceUnderruns();
+
+    std::atomic<long long> frames{0};
+    std::atomic<bool> heard{false};
+    float first = 0.0f; // written by the audio thread before heard
+    engine.setMasterListener([&](std::span<const float> period) {
+        for (std::size_t i = 0; i < period.size() && !heard.load(std::memory_order_relaxed); i += 2) {
+            if (period[i] != 0.0f) {
+                first = period[i];
+                heard.store(true, std::memory_order_release);
+            }
+        }
+        frames.fetch_add(static_cast<long long>(period.size() / 2), std::memory_order_relaxed);
+    });
+    EXPECT_FALSE(engine.deviceParked());
+    // The first request after parking starts a new clock; one measured on the old clock would have
+    // come far too late.
+    ASSERT_TRUE(waitForDevice([&] { return frames.load() > 0; }));
+    EXPECT_EQ(engine.deviceUnderruns(), underruns) << "the parked time counted as an underrun";
+    // Silence for several times the parking delay: still running.
+    ASSERT_TRUE(waitForDevice([&] { return frames.load() > 4 * kSampleRate * 50 / 1000; }));
+    EXPECT_FALSE(engine.deviceParked());
+    EXPECT_FALSE(heard.load());
+    v->play();
+    ASSERT_TRUE(waitForDevice([&] { return heard.load(std::memory_order_acquire); }));
+    EXPECT_NEAR(first, level(held), 1e-4);
+
+    engine.setMasterListener({});
+    v->pause();
+    const std::int64_t heldAgain = v->positionFrames();
+    ASSERT_TRUE(waitForDevice([&] { return engine.deviceParked(); }));
+    v->play();
+    ASSERT_TRUE(waitForDevice([&] { return v->positionFrames() > heldAgain; }));
+    v->stop();
+    ASSERT_TRUE(waitForDevice([&] { return engine.deviceParked(); }));
+    engine.stopDevice();
+    EXPECT_FALSE(engine.deviceOpen());
+}
+
+// The CD's voice plays all the time and is fed only while a disc plays: with nothing queued it lets
+// the device park, and a push starts it again.
+TEST(EngineDevice, APlayingStreamWithNothingQueuedParksAndAPushStartsIt) {
+    Engine engine({.parkAfterMs = 50});
+    ASSERT_TRUE(engine.start());
+    StreamVoice* stream = engine.createStreamVoice("cd");
+    stream->play();
+    ASSERT_TRUE(waitForDevice([&] { return engine.deviceParked(); }));
+    const std::vector<std::int16_t> pcm(2 * 4410, 1000);
+    ASSERT_EQ(stream->pushPcm(pcm), pcm.size());
+    ASSERT_TRUE(waitForDevice([&] { return stream->positionFrames() == 4410; }));
+    ASSERT_TRUE(waitForDevice([&] { return engine.deviceParked(); }));
     engine.stopDevice();
 }
 

@@ -9,6 +9,10 @@
 // - A gap made on the device thread on purpose is heard and counted as a device underrun.
 // - The server killed mid-song: one line on stderr, positions hold, and once a new server is up on
 //   the same socket the song goes on from where it was.
+// - A device parked for want of sound starts at once: the first frames are heard, none cut; how long
+//   the start takes, parked and running, is printed.
+// - A server gone while the device was parked is noticed when sound starts: the device is opened on
+//   the new server and the song plays from (about) where it was.
 #include "audio/engine.h"
 #include "support/audio_fixtures.h"
 #include "support/pulse_server.h"
@@ -17,6 +21,7 @@
 #include "support/tone_check.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -157,6 +162,89 @@ TEST_F(PulseOutput, AGapOnTheDeviceCountsAsAnUnderrun) {
     EXPECT_GE(report.longestSilenceMs, 30.0) << describe(report);
     EXPECT_GE(engine.deviceUnderruns(), 1u);
     EXPECT_LE(engine.deviceUnderruns(), 3u) << "one stall counted as many";
+}
+
+TEST_F(PulseOutput, AParkedDeviceStartsWithNothingCut) {
+    const long long fileFrames = makeTone("tone.wav", 0.5);
+    const QString recording = dir.filePath("monitor.raw");
+    fx::MonitorRecording monitor(*server, recording);
+    QString error;
+    ASSERT_TRUE(monitor.start(&error)) << error.toStdString();
+    Engine engine({.parkAfterMs = 300});
+    ASSERT_TRUE(engine.start(&error)) << error.toStdString();
+    Voice* voice = engine.createVoice("tone");
+    ASSERT_TRUE(voice->open(dir.filePath("tone.wav"), &error)) << error.toStdString();
+    // Where the recording is when play() is called: parec writes what it gets into the file.
+    const auto recorded = [&] {
+        return QFileInfo(recording).size() / 4;
+    };
+    const auto playToTheEnd = [&] {
+        const long long at = recorded();
+        voice->play();
+        EXPECT_TRUE(runEventsUntil([&] { return voice->state() == VoiceState::Ended; }, kServerWaitMs));
+        QThread::msleep(200);
+        return at;
+    };
+    ASSERT_TRUE(runEventsUntil([&] { return engine.deviceParked(); }, kServerWaitMs));
+    const long long parkedAt = playToTheEnd();
+    // A listener keeps the device running.
+    engine.setMasterListener([](std::span<const float>) {});
+    const long long runningAt = playToTheEnd();
+    monitor.stop();
+    engine.stopDevice();
+
+    const auto samples = monitor.samples();
+    ASSERT_GT(static_cast<long long>(samples.size()), 2 * runningAt);
+    const std::span<const std::int16_t> all(samples);
+    double startMs[2] = {};
+    const long long from[2] = {parkedAt, runningAt};
+    const long long to[2] = {runningAt, static_cast<long long>(samples.size() / 2)};
+    for (int i = 0; i < 2; ++i) {
+        const auto part = all.subspan(static_cast<std::size_t>(2 * from[i]),
+                                      static_cast<std::size_t>(2 * (to[i] - from[i])));
+        const fx::ToneReport report = fx::checkTone(part, kMaxGapMs);
+        ASSERT_GE(report.firstToneFrame, 0) << (i == 0 ? "parked" : "running") << ": nothing was heard";
+        EXPECT_EQ(breaks(report), 0) << describe(report);
+        const long long startedFrom = fx::tonePositionAt(part, report.firstToneFrame + 20, fileFrames) - 20;
+        EXPECT_NEAR(double(startedFrom), 0.0, kSampleRate / 50.0)
+            << (i == 0 ? "parked" : "running") << ": the start was cut";
+        startMs[i] = 1000.0 * double(report.firstToneFrame) / kSampleRate;
+    }
+    std::printf("from play() to the first frame on the monitor: %.1f ms from a parked device, %.1f ms "
+                "on a running one\n",
+                startMs[0], startMs[1]);
+}
+
+TEST_F(PulseOutput, AServerGoneWhileParkedIsNoticedWhenSoundStarts) {
+    const long long fileFrames = makeTone("song.wav", 5.0);
+    fx::StderrCapture log(dir.filePath("stderr.txt"));
+    QString error;
+    Engine engine({.parkAfterMs = 300});
+    ASSERT_TRUE(engine.start(&error)) << error.toStdString();
+    Voice* voice = engine.createVoice("song");
+    ASSERT_TRUE(voice->open(dir.filePath("song.wav"), &error)) << error.toStdString();
+    ASSERT_TRUE(runEventsUntil([&] { return engine.deviceParked(); }, kServerWaitMs));
+    server->kill();
+    ASSERT_TRUE(server->start(&error)) << error.toStdString();
+    fx::MonitorRecording monitor(*server, dir.filePath("after.raw"));
+    ASSERT_TRUE(monitor.start(&error)) << error.toStdString();
+    voice->play();
+    ASSERT_TRUE(runEventsUntil([&] { return voice->positionFrames() > kSampleRate; }, kServerWaitMs))
+        << "it did not play on the new server";
+    monitor.stop();
+    engine.stopDevice();
+    const QString lines = log.finish();
+
+    EXPECT_EQ(lines.count(QStringLiteral("kelvane: the output device was lost")), 1) << lines.toStdString();
+    EXPECT_EQ(lines.count(QStringLiteral("kelvane: the output device is back")), 1) << lines.toStdString();
+    const auto recorded = monitor.samples();
+    const fx::ToneReport report = fx::checkTone(recorded, kMaxGapMs);
+    ASSERT_GE(report.firstToneFrame, 0) << "nothing was heard";
+    EXPECT_EQ(breaks(report), 0) << describe(report);
+    // What went to the gone server before its loss showed is lost: one device buffer.
+    const long long startedFrom = fx::tonePositionAt(recorded, report.firstToneFrame + 20, fileFrames) - 20;
+    EXPECT_LE(startedFrom, kSampleRate / 10) << "more than the gone device's buffer was skipped";
+    std::printf("started on the new server from %.3f s of the song\n", double(startedFrom) / kSampleRate);
 }
 
 TEST_F(PulseOutput, SurvivesTheServerGoingAway) {

@@ -814,3 +814,50 @@ TEST(MorphDisplay, RepaintedHexagonalCellsDoNotCutTheirCommas) {
                     EXPECT_EQ(first.pixel(x, y), kLit) << c.value << " at " << x << "," << y;
     }
 }
+
+TEST(MorphDisplay, HeldRebuildsComeOnceWithTheSamePicture) {
+    // A host's rescale: the layout properties one after another, a redrawing one among them.
+    const PropertyBag clockRow = Bag({{"NumDigits", 4},
+                                      {"SegmentStyle", 0},
+                                      {"SegmentFillStyle", 2},
+                                      {"SegmentHeight", 16},
+                                      {"SegmentWidth", 8},
+                                      {"InterSegmentGap", 2},
+                                      {"XOffset", 2},
+                                      {"YOffset", 3},
+                                      {"Value", "12.5"},
+                                      {"Seg3DColor1", 0x8000},
+                                      {"Seg3DColor2", 0xFF00}});
+    const auto rescale = [](MorphDisplay& d) {
+        d.SetSegmentHeight(24);
+        d.SetSegmentWidth(10);
+        d.SetBorderWidth(2); // redraws: the waiting rebuild comes first
+        d.SetInterSegmentGap(3);
+        d.SetInterDigitGap(12);
+        d.SetXOffset(4);
+        d.SetYOffset(5);
+    };
+    auto inTurn = Shown(clockRow, QSize(260, 80));
+    auto held = Shown(clockRow, QSize(260, 80));
+    QSignalSpy toldInTurn(inTurn.get(), &MorphDisplay::propertyChanged);
+    QSignalSpy toldHeld(held.get(), &MorphDisplay::propertyChanged);
+    rescale(*inTurn);
+    {
+        const MorphDisplay::RebuildOnce once(*held);
+        rescale(*held);
+        const QImage waiting = held->surfaceImage().copy();
+        held->SetYOffset(6);
+        inTurn->SetYOffset(6);
+        EXPECT_EQ(held->surfaceImage(), waiting); // nothing drawn while held
+    }
+    EXPECT_EQ(held->surfaceImage(), inTurn->surfaceImage());
+    const QImage& drawn = held->surfaceImage();
+    int lit = 0; // the digits are there
+    for (int y = 10; y < drawn.height() - 10; ++y)
+        for (int x = 10; x < drawn.width() - 10; ++x)
+            lit += drawn.pixel(x, y) != kBack;
+    EXPECT_GT(lit, 500);
+    ASSERT_EQ(toldHeld.count(), toldInTurn.count());
+    for (int i = 0; i < toldHeld.count(); ++i)
+        EXPECT_EQ(toldHeld.at(i).at(0), toldInTurn.at(i).at(0)) << i;
+}

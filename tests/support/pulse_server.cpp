@@ -153,6 +153,17 @@ QString PulseServer::pactl(const QStringList& arguments) const {
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 
+bool PulseServer::useMicrophoneAsDefaultSource() const {
+    if (pactl({QStringLiteral("load-module"), QStringLiteral("module-null-source"),
+               QStringLiteral("source_name=") + microphoneSource(), QStringLiteral("rate=44100"),
+               QStringLiteral("channels=2")})
+            .isEmpty()) {
+        return false;
+    }
+    pactl({QStringLiteral("set-default-source"), microphoneSource()}); // says nothing either way
+    return pactl({QStringLiteral("info")}).contains(QStringLiteral("Default Source: ") + microphoneSource());
+}
+
 double PulseServer::playbackLatencyMs() const {
     // "Buffer Latency: 17414 usec" and "Sink Latency: 858 usec", in that order, for each stream.
     const QString list = pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")});

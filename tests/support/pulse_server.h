@@ -37,6 +37,11 @@ public:
 
     QString serverString() const; // unix:<folder>/native
     static QString monitorSource() { return QStringLiteral("kelvane_null.monitor"); }
+    // A desktop's default source is a microphone, not the monitor of its output: this adds a null
+    // source (a microphone that hears silence) and makes it the default, to which the server also
+    // moves the streams that record from the default. Whether it could.
+    bool useMicrophoneAsDefaultSource() const;
+    static QString microphoneSource() { return QStringLiteral("kelvane_microphone"); }
 
     // Points this process's PulseAudio clients (SDL included) at the server: PULSE_SERVER, a client
     // configuration without autospawn, a cookie in the folder, and SDL's pulseaudio driver.
