@@ -1,19 +1,25 @@
 // Recording the program's own mix while both decks play: the DJ console's two decks play 60 s mp3
-// files through the deck library and the audio engine (rendering offline, one 256-frame period at
-// a time, as the device callback would), in turns without recording and while the capture control
-// records the speakers to MP3 at 192 kbps. Every run renders at the same pace
-// (twenty times real time, and never more than a second ahead of the encoder), so the feed
-// between them never overflows, and only the render calls are timed.
-//
-// Prints the encoder thread's CPU time as a share of one core over the recorded audio (target:
-// under 5 %), and what a period costs the thread while recording against the same round's periods
-// without (target: within 5 %). A period's CPU time is read around each render call; the clock's
-// own cost (a system call, about as much as the period here) is measured in the same round and
-// taken off both sides, so that the figure compares what the periods cost. Each round gives one
-// change, its two sides' medians compared; the figure is the median round's change.
+// files through the deck library and the audio engine, in turns without recording and while the
+// capture control records the speakers to MP3 at 192 kbps. Two runs, one after the other:
+//   - the audio thread, on a real device: the engine's output opened through SDL's pulseaudio
+//     driver on a private PulseAudio server with a null sink, as a desktop has one. Rounds of 3 s
+//     without and 3 s with a recording, alternating which goes first; each side's CPU time of SDL's
+//     device thread (schedstat, which counts SDL's and libpulse's work around the callback) over
+//     the 256-frame periods its wall time holds (wall / 5.805 ms). Each round gives one change; the
+//     figure is the median round's change (target: within 5 %), with the encoder thread's share
+//     of a core beside it;
+//   - the callback's own mix, offline: the engine rendering one 256-frame period at a time on this
+//     thread, as the device callback would, at twenty times real time (never more than a second
+//     ahead of the encoder, so the feed between them never overflows). A period's CPU time is read
+//     around each render call; the clock's own cost (a system call, about as much as the period
+//     here) is measured in the same round and taken off both sides. Each round gives one change,
+//     its two sides' medians compared. This run also gives the encoder thread's CPU as a share of
+//     one core over the recorded audio (target: under 5 %).
+// The last line gives the real thread's change for the period target and the callback's beside it.
 #include "bench/support/both_decks.h"
 #include "bench/support/paired_runs.h"
 #include "platform/audiocapture/audio_capture.h"
+#include "support/pulse_server.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,8 +27,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -31,12 +39,13 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// The CPU time of this process's thread of that name, in seconds (0 when there is none).
+// The CPU time of this process's first thread whose name begins with `name`, in seconds (0 when
+// there is none). SDL numbers its device threads ("SDLAudioP2").
 double ThreadCpuSeconds(const char* name) {
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(tasks.filePath(tid + "/comm"));
-        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name)
+        if (!comm.open(QIODevice::ReadOnly) || !comm.readAll().startsWith(name))
             continue;
         QFile schedstat(tasks.filePath(tid + "/schedstat")); // nanoseconds on a CPU first
         if (schedstat.open(QIODevice::ReadOnly))
@@ -101,32 +110,41 @@ Side Render(audio::Engine& engine, double seconds, const audiocapture::AudioCapt
     return {Median(std::move(cpu)), Median(std::move(wall))};
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    if (argc < 2) {
-        std::printf("usage: bench_recording WORKDIR\n");
-        return 2;
-    }
-    const QDir dir(QString::fromLocal8Bit(argv[1]));
-    bench::BothDecks both;
-    if (!both.start(dir, KELVANE_BENCH_PROGRAM_DIR))
-        return 1;
-    audio::Engine& engine = both.engine;
-    decks::DeckEngine& deck = both.deck;
-    // Rounds of three seconds without and three seconds with a recording, one right after the
-    // other, so that both sides of a round see the same machine: the rest of the machine's load
-    // changes over a run.
-    audiocapture::AudioCapture capture(engine);
+// The capture control as the recording window sets it: the speakers to MP3 192 kbps, stereo.
+void SetUp(audiocapture::AudioCapture& capture) {
     capture.setCaptureSpeaker(true);
     capture.setOutputFormat(audiocapture::OutputFormat::MP3);
     capture.setMP3BitRate(192);
     capture.setMP3SampleRate(44100);
     capture.setMP3Channels(2);
     capture.setVolume(1.0);
+}
+
+constexpr double kPeriodSeconds = double(audio::kPeriodFrames) / audio::kSampleRate;
+
+// The figures of one run: the period's change while recording (median round, in % and in us) and
+// the encoder's share of a core.
+struct Figures {
+    double change = 0;
+    double changeUs = 0;
+    double encoderShare = 0;
+    bool noisy = false; // the rounds' changes spread wider than the median change
+};
+
+// The callback's own mix, rendered offline; see the top of the file.
+std::optional<Figures> Offline(const QDir& dir) {
+    bench::BothDecks both;
+    if (!both.start(dir, KELVANE_BENCH_PROGRAM_DIR))
+        return std::nullopt;
+    audio::Engine& engine = both.engine;
+    decks::DeckEngine& deck = both.deck;
+    // Rounds of three seconds without and three seconds with a recording, one right after the
+    // other, so that both sides of a round see the same machine: the rest of the machine's load
+    // changes over a run.
+    audiocapture::AudioCapture capture(engine);
+    SetUp(capture);
     constexpr int kRounds = 12;
-    std::vector<double> clock, withoutCpu, withCpu, withoutWall, withWall, changes;
+    std::vector<double> clock, withoutCpu, withCpu, withoutWall, withWall, changes, changesUs;
     double encoderCpu = 0, recorded = 0, lost = 0;
     for (int round = 0; round < kRounds; ++round) {
         const double clockCost = ClockCost();
@@ -134,7 +152,7 @@ int main(int argc, char** argv) {
         capture.setOutputFile(dir.filePath(QStringLiteral("test%1.mp3").arg(round)));
         if (!capture.StartRecord()) {
             std::printf("cannot record: %s\n", qPrintable(capture.LastError()));
-            return 1;
+            return std::nullopt;
         }
         const Side with = Render(engine, 3, &capture);
         while (capture.RecordedSeconds() < 3 - 0.01)
@@ -149,12 +167,12 @@ int main(int argc, char** argv) {
         withoutWall.push_back(without.wall);
         withWall.push_back(with.wall);
         changes.push_back(100.0 * (with.cpu - without.cpu) / (without.cpu - clockCost));
+        changesUs.push_back(1e6 * (with.cpu - without.cpu));
     }
 
-    const double periodSeconds = double(audio::kPeriodFrames) / audio::kSampleRate;
     const bench::Spread offCpu = bench::SpreadOf(withoutCpu), onCpu = bench::SpreadOf(withCpu);
     const bench::Spread offWall = bench::SpreadOf(withoutWall), onWall = bench::SpreadOf(withWall);
-    const double encoderShare = 100.0 * encoderCpu / recorded;
+    std::printf("offline, the callback's own mix:\n");
     std::printf("decks playing: %d and %d, underruns %llu, lost while recording %.3f s\n",
                 deck.Decks[1].State, deck.Decks[2].State, static_cast<unsigned long long>(engine.underruns()),
                 lost);
@@ -164,7 +182,7 @@ int main(int argc, char** argv) {
     std::printf("reading the CPU clock, median of a round: %s (taken off each period below)\n",
                 qPrintable(bench::Describe(us(bench::SpreadOf(clock)), 2, " us")));
     std::printf("period CPU, median of a round, without recording: %s, of %.1f us\n",
-                qPrintable(bench::Describe(us(offCpu), 2, " us")), 1e6 * periodSeconds);
+                qPrintable(bench::Describe(us(offCpu), 2, " us")), 1e6 * kPeriodSeconds);
     std::printf("period CPU, median of a round, while recording:   %s\n",
                 qPrintable(bench::Describe(us(onCpu), 2, " us")));
     std::printf("period wall, clock reads included, median of a round, without: %s; recording: %s\n",
@@ -176,9 +194,142 @@ int main(int argc, char** argv) {
                 *std::max_element(changes.begin(), changes.end()));
     std::printf("encoder thread: %.3f s of CPU for %.1f s of MP3 192 kbps\n", encoderCpu, recorded);
     deck.FreeBass();
-    bench::PrintLastLine({bench::Verdict(QStringLiteral("recording: encoder"), encoderShare, 5,
+    return Figures{change.median, bench::SpreadOf(changesUs).median, 100.0 * encoderCpu / recorded};
+}
+
+// One side of a device round: the device thread's CPU and the wall time, in seconds, and the
+// encoder thread's CPU (0 without a recording).
+struct DeviceSide {
+    double cpu = 0;
+    double wall = 0;
+    double encoder = 0;
+};
+
+DeviceSide Play(double seconds, audiocapture::AudioCapture* capture) {
+    const double encoderStart = capture ? ThreadCpuSeconds("kelvane-rec") : 0;
+    const double start = ThreadCpuSeconds("SDLAudioP");
+    const auto wallStart = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const double cpu = ThreadCpuSeconds("SDLAudioP") - start;
+    const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+    return {cpu, wall, capture ? ThreadCpuSeconds("kelvane-rec") - encoderStart : 0};
+}
+
+// The audio thread on a real device; see the top of the file.
+std::optional<Figures> RealDevice(const QDir& dir) {
+    if (!testing::PulseServer::installed()) {
+        std::printf("pulseaudio, pactl and parec are needed (scripts/setup.sh installs them)\n");
+        return std::nullopt;
+    }
+    testing::PulseServer server(dir.filePath(QStringLiteral("server")));
+    QDir().mkpath(dir.filePath(QStringLiteral("server")));
+    QString error;
+    if (!server.start(&error)) {
+        std::printf("%s\n", qPrintable(error));
+        return std::nullopt;
+    }
+    server.useInThisProcess();
+    bench::BothDecks both(true);
+    if (!both.start(dir, KELVANE_BENCH_PROGRAM_DIR))
+        return std::nullopt;
+    if (ThreadCpuSeconds("SDLAudioP") == 0) {
+        std::printf("no SDL device thread found\n");
+        return std::nullopt;
+    }
+    audiocapture::AudioCapture capture(both.engine);
+    SetUp(capture);
+    constexpr int kRounds = 12;
+    std::vector<double> withoutUs, withUs, changes, changesUs;
+    double encoderCpu = 0, encoderWall = 0, lost = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        DeviceSide without, with;
+        const auto recordSide = [&] {
+            capture.setOutputFile(dir.filePath(QStringLiteral("device%1.mp3").arg(round)));
+            if (!capture.StartRecord()) {
+                std::printf("cannot record: %s\n", qPrintable(capture.LastError()));
+                return false;
+            }
+            with = Play(3, &capture);
+            capture.StopRecord();
+            lost += capture.LostSeconds();
+            return true;
+        };
+        if (round % 2 == 0) {
+            without = Play(3, nullptr);
+            if (!recordSide())
+                return std::nullopt;
+        } else {
+            if (!recordSide())
+                return std::nullopt;
+            without = Play(3, nullptr);
+        }
+        // Per 256-frame period of audio time: the wall time the side lasted over 5.805 ms.
+        const double off = without.cpu / (without.wall / kPeriodSeconds);
+        const double on = with.cpu / (with.wall / kPeriodSeconds);
+        withoutUs.push_back(1e6 * off);
+        withUs.push_back(1e6 * on);
+        changes.push_back(100.0 * (on - off) / off);
+        changesUs.push_back(1e6 * (on - off));
+        encoderCpu += with.encoder;
+        encoderWall += with.wall;
+    }
+    const bench::Spread change = bench::SpreadOf(changes), changeUs = bench::SpreadOf(changesUs);
+    const bench::Spread off = bench::SpreadOf(withoutUs), on = bench::SpreadOf(withUs);
+    const double maxChange = *std::max_element(changes.begin(), changes.end());
+    std::printf(
+        "real device, SDL's device thread (pulseaudio, null sink), periods from wall time / %.3f ms:\n",
+        1e3 * kPeriodSeconds);
+    std::printf("decks playing: %d and %d, underruns %llu (device %llu), lost while recording %.3f s\n",
+                both.deck.Decks[1].State, both.deck.Decks[2].State,
+                static_cast<unsigned long long>(both.engine.underruns()),
+                static_cast<unsigned long long>(both.engine.deviceUnderruns()), lost);
+    std::printf("device buffer %d frames\n", both.engine.deviceFrames());
+    std::printf("thread CPU per period, each round, without recording: %s\n",
+                qPrintable(bench::Describe(off, 2, " us")));
+    std::printf("thread CPU per period, each round, while recording:   %s\n",
+                qPrintable(bench::Describe(on, 2, " us")));
+    std::printf("change while recording, each round: %s, max %+.1f %%; %s, max %+.2f us\n",
+                qPrintable(bench::Describe(change, 1, " %")), maxChange,
+                qPrintable(bench::Describe(changeUs, 2, " us")),
+                *std::max_element(changesUs.begin(), changesUs.end()));
+    std::printf("the least disturbed rounds (the minimums) while recording against without: %+.1f %%\n",
+                100.0 * (on.min - off.min) / off.min);
+    if (maxChange - change.min > std::abs(change.median))
+        std::printf("the rounds' changes spread wider (%.1f points) than the median change: too noisy to "
+                    "judge the effect itself\n",
+                    maxChange - change.min);
+    const double encoderShare = 100.0 * encoderCpu / encoderWall;
+    std::printf("encoder thread: %.3f s of CPU in %.1f s of recording, %.2f %% of a core\n", encoderCpu,
+                encoderWall, encoderShare);
+    both.deck.FreeBass();
+    return Figures{change.median, changeUs.median, encoderShare,
+                   maxChange - change.min > std::abs(change.median)};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::printf("usage: bench_recording WORKDIR\n");
+        return 2;
+    }
+    const QDir dir(QString::fromLocal8Bit(argv[1]));
+    const auto offline = Offline(dir);
+    if (!offline)
+        return 1;
+    const auto device = RealDevice(dir);
+    if (!device)
+        return 1;
+    const QString callback = QStringLiteral("%3 (callback's own mix, offline: %1 %, %2 us)")
+                                 .arg(offline->change, 0, 'f', 1)
+                                 .arg(offline->changeUs, 0, 'f', 2)
+                                 .arg(device->noisy ? QStringLiteral(", too noisy to judge") : QString());
+    bench::PrintLastLine({bench::Verdict(QStringLiteral("recording: encoder"), offline->encoderShare, 5,
                                          QStringLiteral("% of a core"), 2),
-                          bench::Verdict(QStringLiteral("audio period against no recording (CPU)"),
-                                         change.median, 5, QStringLiteral("%"), 2)});
+                          bench::Verdict(QStringLiteral("audio thread's period against no recording (CPU, "
+                                                        "real device)"),
+                                         device->change, 5, QStringLiteral("%"), 2) +
+                              callback});
     return 0;
 }

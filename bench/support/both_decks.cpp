@@ -3,7 +3,9 @@
 
 #include "support/audio_fixtures.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace kelvane::bench {
@@ -15,6 +17,11 @@ bool BothDecks::start(const QDir& work, const QString& programFolder) {
         !testing::encodeMp3(b, {.seconds = 60, .frequency = 330, .amplitude = 0.3, .noiseFrom = 20},
                             testing::Mp3Mode::VbrWithoutXing)) {
         std::printf("cannot write the mp3 files\n");
+        return false;
+    }
+    QString error;
+    if (device && !engine.start(&error)) {
+        std::printf("the output device does not open: %s\n", qPrintable(error));
         return false;
     }
     decks::BassStartup startup;
@@ -39,6 +46,10 @@ bool BothDecks::start(const QDir& work, const QString& programFolder) {
         panel.cmdPlay1(d)->click();
     }
     console->SFader().setValue(-20);
+    if (device) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        return true;
+    }
     std::vector<float> period(2 * audio::kPeriodFrames);
     for (int i = 0; i < 100; ++i)
         engine.render(period);
