@@ -15,7 +15,9 @@
 //     here) is measured in the same round and taken off both sides. Each round gives one change,
 //     its two sides' medians compared. This run also gives the encoder thread's CPU as a share of
 //     one core over the recorded audio (target: under 5 %).
-// The last line gives the real thread's change for the period target and the callback's beside it.
+// The period target is judged on what recording adds per period (the offline run's change in µs,
+// whose noise is a fraction of it) against the device thread's least disturbed period; the paired
+// device rounds' own change and the callback's percentage are printed beside it.
 #include "bench/support/both_decks.h"
 #include "bench/support/paired_runs.h"
 #include "platform/audiocapture/audio_capture.h"
@@ -122,11 +124,12 @@ void SetUp(audiocapture::AudioCapture& capture) {
 
 constexpr double kPeriodSeconds = double(audio::kPeriodFrames) / audio::kSampleRate;
 
-// The figures of one run: the period's change while recording (median round, in % and in us) and
-// the encoder's share of a core.
+// The figures of one run: the period's change while recording (median round, in % and in us), the
+// least disturbed round's period without recording, and the encoder's share of a core.
 struct Figures {
     double change = 0;
     double changeUs = 0;
+    double periodUs = 0;
     double encoderShare = 0;
     bool noisy = false; // the rounds' changes spread wider than the median change
 };
@@ -194,7 +197,8 @@ std::optional<Figures> Offline(const QDir& dir) {
                 *std::max_element(changes.begin(), changes.end()));
     std::printf("encoder thread: %.3f s of CPU for %.1f s of MP3 192 kbps\n", encoderCpu, recorded);
     deck.FreeBass();
-    return Figures{change.median, bench::SpreadOf(changesUs).median, 100.0 * encoderCpu / recorded};
+    return Figures{change.median, bench::SpreadOf(changesUs).median, 1e6 * offCpu.min,
+                   100.0 * encoderCpu / recorded};
 }
 
 // One side of a device round: the device thread's CPU and the wall time, in seconds, and the
@@ -302,7 +306,7 @@ std::optional<Figures> RealDevice(const QDir& dir) {
     std::printf("encoder thread: %.3f s of CPU in %.1f s of recording, %.2f %% of a core\n", encoderCpu,
                 encoderWall, encoderShare);
     both.deck.FreeBass();
-    return Figures{change.median, changeUs.median, encoderShare,
+    return Figures{change.median, changeUs.median, off.min, encoderShare,
                    maxChange - change.min > std::abs(change.median)};
 }
 
@@ -321,15 +325,24 @@ int main(int argc, char** argv) {
     const auto device = RealDevice(dir);
     if (!device)
         return 1;
-    const QString callback = QStringLiteral("%3 (callback's own mix, offline: %1 %, %2 us)")
-                                 .arg(offline->change, 0, 'f', 1)
-                                 .arg(offline->changeUs, 0, 'f', 2)
-                                 .arg(device->noisy ? QStringLiteral(", too noisy to judge") : QString());
+    // The paired device rounds swing by tens of per cent, far more than the recording adds; what it
+    // adds is measured offline, where the noise is a fraction of it, and set against the device
+    // thread's least disturbed period (the smallest, so the share is not understated).
+    const double added = 100.0 * offline->changeUs / device->periodUs;
+    std::printf("what recording adds to the audio thread's period: %.2f us (offline) of the device "
+                "thread's %.1f us (its least disturbed round) = %+.2f %%\n",
+                offline->changeUs, device->periodUs, added);
+    const QString beside = QStringLiteral(" (%1 us of %2 us; paired device rounds %3 %%4; the callback's "
+                                          "own mix alone, offline, %5 %)")
+                               .arg(offline->changeUs, 0, 'f', 2)
+                               .arg(device->periodUs, 0, 'f', 1)
+                               .arg(device->change, 0, 'f', 1)
+                               .arg(device->noisy ? QStringLiteral(", too noisy to judge") : QString())
+                               .arg(offline->change, 0, 'f', 1);
     bench::PrintLastLine({bench::Verdict(QStringLiteral("recording: encoder"), offline->encoderShare, 5,
                                          QStringLiteral("% of a core"), 2),
-                          bench::Verdict(QStringLiteral("audio thread's period against no recording (CPU, "
-                                                        "real device)"),
-                                         device->change, 5, QStringLiteral("%"), 2) +
-                              callback});
+                          bench::Verdict(QStringLiteral("audio thread's period against no recording"), added,
+                                         5, QStringLiteral("%"), 2) +
+                              beside});
     return 0;
 }
