@@ -237,6 +237,20 @@ int OpenDescriptors() {
                              std::filesystem::directory_iterator()));
 }
 
+// Two searches found the same rows, field for field, and would write the same record.
+void ExpectSameOutcome(const SearchOutcome& found, const SearchOutcome& expected) {
+    EXPECT_EQ(found.FoundNames, expected.FoundNames);
+    ASSERT_EQ(found.SearchResults.size(), expected.SearchResults.size());
+    for (std::size_t i = 0; i < expected.SearchResults.size(); ++i) {
+        SCOPED_TRACE(expected.FoundNames[qsizetype(i)].toStdString());
+        EXPECT_EQ(found.SearchResults[i].Title, expected.SearchResults[i].Title);
+        EXPECT_EQ(found.SearchResults[i].Artist, expected.SearchResults[i].Artist);
+        EXPECT_EQ(found.SearchResults[i].FolderPath, expected.SearchResults[i].FolderPath);
+        EXPECT_EQ(found.SearchResults[i].Size, expected.SearchResults[i].Size);
+    }
+    EXPECT_EQ(SearchRecordBytes(found), SearchRecordBytes(expected));
+}
+
 // The trailers are read in batches through io_uring where the kernel allows, else one file at a
 // time: both give the same search, file for file. A batch holds one large folder's files in part,
 // or the files of several small folders.
@@ -268,16 +282,7 @@ TEST_F(SearchCore, BatchedAndPlainTrailerReadsFindTheSame) {
     ASSERT_EQ(batched.end, WalkEnd::Done);
     ASSERT_EQ(plain.end, WalkEnd::Done);
     ASSERT_EQ(batched.FoundNames.size(), 153 + 90);
-    EXPECT_EQ(batched.FoundNames, plain.FoundNames);
-    ASSERT_EQ(batched.SearchResults.size(), plain.SearchResults.size());
-    for (std::size_t i = 0; i < plain.SearchResults.size(); ++i) {
-        SCOPED_TRACE(plain.FoundNames[qsizetype(i)].toStdString());
-        EXPECT_EQ(batched.SearchResults[i].Title, plain.SearchResults[i].Title);
-        EXPECT_EQ(batched.SearchResults[i].Artist, plain.SearchResults[i].Artist);
-        EXPECT_EQ(batched.SearchResults[i].FolderPath, plain.SearchResults[i].FolderPath);
-        EXPECT_EQ(batched.SearchResults[i].Size, plain.SearchResults[i].Size);
-    }
-    EXPECT_EQ(SearchRecordBytes(batched), SearchRecordBytes(plain));
+    ExpectSameOutcome(batched, plain);
     const qsizetype one = batched.FoundNames.indexOf("1.mp3");
     ASSERT_GE(one, 0);
     EXPECT_EQ(batched.SearchResults[std::size_t(one)].Title, "Song 1");
@@ -416,16 +421,7 @@ TEST_F(SplitTree, AWalkSplitOverThreadsKeepsTheOneThreadOrder) {
         ASSERT_EQ(one.end, WalkEnd::Done);
         ASSERT_EQ(four.end, WalkEnd::Done);
         ASSERT_GT(one.FoundNames.size(), 300);
-        EXPECT_EQ(four.FoundNames, one.FoundNames);
-        ASSERT_EQ(four.SearchResults.size(), one.SearchResults.size());
-        for (std::size_t i = 0; i < one.SearchResults.size(); ++i) {
-            SCOPED_TRACE(one.FoundNames[qsizetype(i)].toStdString());
-            EXPECT_EQ(four.SearchResults[i].Title, one.SearchResults[i].Title);
-            EXPECT_EQ(four.SearchResults[i].Artist, one.SearchResults[i].Artist);
-            EXPECT_EQ(four.SearchResults[i].FolderPath, one.SearchResults[i].FolderPath);
-            EXPECT_EQ(four.SearchResults[i].Size, one.SearchResults[i].Size);
-        }
-        EXPECT_EQ(SearchRecordBytes(four), SearchRecordBytes(one));
+        ExpectSameOutcome(four, one);
         EXPECT_EQ(one.SearchResults.back().FolderPath, top + '/'); // the root's own file last
         ::setenv("KELVANE_NO_IO_URING", "1", 1);                   // every thread reads plainly
         const SearchOutcome plain = RunSearch(top, "mp3", nullptr, 4);
