@@ -14,7 +14,7 @@
 //               long without touching a file (spinning, sweeping memory); the underruns. The verdict
 //               sets the search against the spinning threads: on an idle virtual machine the vCPUs
 //               halt between periods and each wake-up of the audio thread costs more, so a period is
-//               cheaper beside any busy threads (measured: spinning alone makes it 15 to 45 %
+//               cheaper beside any busy threads (measured: spinning alone makes it 20 to 45 %
 //               cheaper than idle, the mixing itself included), and the change over idle would be
 //               that rather than the search's own disturbance; the change over idle is printed too
 //   repeat DIR  warm searches of the tree and nothing else, for a profiler
@@ -478,11 +478,12 @@ int Audio(const QDir& dir) {
     // from round to round, so that the machine's changing load and any after-effect of one arm on the
     // next fall on all alike. Each busy arm lasts as long as the search before it; the search runs on
     // a thread of its own, as the panel runs it. A stretch's mean is ruled by the few periods that
-    // waited for the device (the wake-up), whose cost has a long tail on a shared machine, so the
-    // figure is the median of the rounds' paired changes, their middle half and the least disturbed
-    // round of each arm beside it. The spinning threads keep the machine at least as busy as the
-    // search does (it waits on its rings and its threads now and then); the memory they sweep shows
-    // how much of what the search adds is its memory traffic rather than its files.
+    // waited for the device (the wake-up), whose cost has a long tail on a shared machine: the
+    // rounds' median changes swing with the other load from run to run, so the figure is the change
+    // between the least disturbed round of each arm, the paired rounds' median change beside it. The
+    // spinning threads keep the machine at least as busy as the search does (it waits on its rings
+    // and its threads now and then); the memory they sweep instead shows how much of what the search
+    // adds is memory traffic of any kind rather than its files.
     constexpr int kRounds = 30;
     std::vector<double> means[kArms], mixMeans[kArms], overIdle[kArms], overSpinning, overSweeping;
     std::uint64_t underruns[kArms] = {}, deviceLate = 0;
@@ -545,25 +546,31 @@ int Audio(const QDir& dir) {
                     qPrintable(bench::Describe(bench::SpreadOf(mixMeans[a]), 1, QStringLiteral(" us"))),
                     cost.count[a].load(), static_cast<unsigned long long>(underruns[a]));
     }
-    const auto change = [](const char* what, const std::vector<double>& changes) {
-        const auto [low, high] = MiddleHalf(changes);
-        std::printf("%s: median %+.1f%% (middle half of the rounds %+.1f%% to %+.1f%%)\n", what,
-                    bench::SpreadOf(changes).median, low, high);
+    // One arm against another: the least disturbed rounds' change, the paired rounds' median change
+    // with their middle half, and the least disturbed change of the mixing alone.
+    const auto least = [](const std::vector<double>* of, Arm arm, Arm control) {
+        return 100.0 * (bench::SpreadOf(of[arm]).min / bench::SpreadOf(of[control]).min - 1);
     };
-    change("change over idle, threads spinning", overIdle[kSpinning]);
-    change("change over idle, threads sweeping memory", overIdle[kSweeping]);
-    change("change over idle, searching", overIdle[kSearching]);
-    change("searching over threads sweeping memory", overSweeping);
-    change("searching over threads spinning (the verdict's figure)", overSpinning);
-    std::printf("searching over threads spinning, least disturbed round of each: %+.1f%%\n",
-                100.0 * (bench::SpreadOf(means[kSearching]).min / bench::SpreadOf(means[kSpinning]).min - 1));
+    const auto change = [&](Arm arm, Arm control, const std::vector<double>& paired) {
+        const auto [low, high] = MiddleHalf(paired);
+        std::printf(
+            "%s over %s: least disturbed %+.1f%%, paired rounds' median %+.1f%% (middle half %+.1f%% to "
+            "%+.1f%%); the mixing alone %+.1f%%\n",
+            kArmNames[arm], kArmNames[control], least(means, arm, control), bench::SpreadOf(paired).median,
+            low, high, least(mixMeans, arm, control));
+    };
+    change(kSpinning, kIdle, overIdle[kSpinning]);
+    change(kSweeping, kIdle, overIdle[kSweeping]);
+    change(kSearching, kIdle, overIdle[kSearching]);
+    change(kSearching, kSweeping, overSweeping);
+    change(kSearching, kSpinning, overSpinning);
     std::printf("underruns during the searches: %llu (the device late for %llu of these)\n",
                 static_cast<unsigned long long>(underruns[kSearching]),
                 static_cast<unsigned long long>(deviceLate));
     bench::PrintLastLine(
         {bench::Verdict(QStringLiteral("audio period cost change during the search over as many threads "
-                                       "spinning, either way"),
-                        std::abs(bench::SpreadOf(overSpinning).median), 10, QStringLiteral("%"), 1),
+                                       "spinning (least disturbed rounds), either way"),
+                        std::abs(least(means, kSearching, kSpinning)), 10, QStringLiteral("%"), 1),
          bench::Verdict(QStringLiteral("underruns during the searches"), double(underruns[kSearching]), 0,
                         QString(), 0)});
     return 0;
