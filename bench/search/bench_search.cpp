@@ -14,8 +14,8 @@
 //               long without touching a file (spinning, sweeping memory); the underruns. The verdict
 //               sets the search against the spinning threads: on an idle virtual machine the vCPUs
 //               halt between periods and each wake-up of the audio thread costs more, so a period is
-//               cheaper beside any busy threads (measured: spinning alone makes it 20 to 45 %
-//               cheaper than idle, the mixing itself included), and the change over idle would be
+//               cheaper beside any busy threads (measured: spinning alone makes it 25 to 55 %
+//               cheaper than idle, the mixing itself mostly too), and the change over idle would be
 //               that rather than the search's own disturbance; the change over idle is printed too
 //   repeat DIR  warm searches of the tree and nothing else, for a profiler
 // Each but repeat prints its verdicts on its last line.
@@ -416,7 +416,7 @@ struct PeriodCost {
 };
 
 // WalkThreads() threads kept busy for the given time, registers only or sweeping memory of their
-// own (8 MiB each, a cache line a step, more than the machine's caches hold together).
+// own (8 MiB each, a cache line a step: far more than a core's caches hold).
 void KeepBusy(Arm arm, double seconds, std::vector<std::vector<unsigned char>>& memory) {
     const auto until = Clock::now() + std::chrono::duration<double>(seconds);
     std::atomic<std::uint64_t> sink{0};
