@@ -7,7 +7,6 @@
 #include "platform/files/native_path.h"
 
 #include <QApplication>
-#include <QDBusConnection>
 #include <QDateTime>
 #include <QScreen>
 #include <QStandardPaths>
@@ -39,12 +38,6 @@ void Program::SetUpApplication() {
 }
 
 Program::Program() {
-    // The session bus, connected on a thread of its own while the window is built: the window's
-    // first caption asks Qt's accessibility bridge, which waits for that connection, and without a
-    // bus address in the environment the connection first tries to launch a bus (a process forked
-    // and waited for). Begun before the other start-up threads, so that its own thread starts
-    // before the engine's thread holds the loader's lock.
-    sessionBus_ = std::thread([] { QDBusConnection::sessionBus(); });
     // The dashboard at the size the window is shown at (ShowMaximized), drawn while the rest starts.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         skin_.prepare(screen->availableGeometry().size());
@@ -114,7 +107,6 @@ Program::~Program() {
     form_.reset();
     if (afterStartUp_.joinable())
         afterStartUp_.join();
-    sessionBus_.join();
 }
 
 void Program::start() {

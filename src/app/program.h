@@ -48,7 +48,6 @@ private:
     capture::SyslogAndBoxes meterReports_{messageBoxes_}; // the meter recorder's routing errors
     mainwindow::QtProcessLauncher launcher_;
     forms::SettingsStore settings_;
-    std::thread sessionBus_;             // connected while the window is built
     mainwindow::Skin skin_;              // drawn for the screen while the window is built
     std::future<QString> engineStarted_; // the output device opened while the window is built: why not
     std::unique_ptr<mainwindow::Form1> form_;
