@@ -10,7 +10,6 @@
 #include <QFontDatabase>
 #include <QPainter>
 #include <QRawFont>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QSvgRenderer>
@@ -58,6 +57,23 @@ QImage RenderDashboard(const QByteArray& svg, const QSize& size) {
     return image;
 }
 
+// The font families the SVG's labels name, each once, in order.
+QStringList FontFamilies(const QByteArray& svg) {
+    constexpr QByteArrayView attribute("font-family=\"");
+    QSet<QString> families;
+    for (qsizetype at = svg.indexOf(attribute); at >= 0; at = svg.indexOf(attribute, at)) {
+        at += attribute.size();
+        const qsizetype end = svg.indexOf('"', at);
+        if (end < 0)
+            break;
+        families.insert(QString::fromUtf8(svg.mid(at, end - at)));
+        at = end;
+    }
+    QStringList sorted(families.begin(), families.end());
+    sorted.sort();
+    return sorted;
+}
+
 // What the picture depends on besides its size: the SVG, Qt's drawing, and the system fonts its
 // labels resolve to, each named by its file's header table and a sample of its glyphs drawn (which
 // also catches the fonts' antialiasing and hinting settings).
@@ -65,13 +81,7 @@ QByteArray PictureKey(const QByteArray& svg) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(svg);
     hash.addData(QByteArrayView(qVersion()));
-    static const QRegularExpression familyAttribute(QStringLiteral("font-family=\"([^\"]+)\""));
-    QSet<QString> families;
-    for (const auto& match : familyAttribute.globalMatch(QString::fromUtf8(svg)))
-        families.insert(match.captured(1));
-    QStringList sorted(families.begin(), families.end());
-    sorted.sort();
-    for (const QString& family : sorted) {
+    for (const QString& family : FontFamilies(svg)) {
         for (const bool bold : {false, true}) {
             QFont font(family);
             font.setBold(bold);

@@ -90,7 +90,7 @@ TEST(Skin, TheCacheFolderGivesTheSamePictureOrADrawingAgain) {
 
     // Read, not drawn: one pixel changed in the entry shows.
     QByteArray marked = entry;
-    marked[marked.size() - 1] = char(marked[marked.size() - 1] ^ 0x55);
+    marked[marked.size() - 4] = char(marked[marked.size() - 4] ^ 0x55); // the last pixel's blue
     WriteAll(file, marked);
     {
         Skin reading(dir.path());
