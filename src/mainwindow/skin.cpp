@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -37,6 +38,7 @@ struct CacheHeader {
     quint32 bytesPerLine;
     char key[32]; // SHA-256 of what changes the picture (PictureKey)
 };
+static_assert(sizeof(CacheHeader) == 60, "no padding: the header is compared and written as bytes");
 constexpr char kMagic[8] = {'K', 'V', 'S', 'K', 'I', 'N', 'R', 'S'};
 constexpr quint32 kVersion = 1;
 
