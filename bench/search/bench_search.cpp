@@ -8,8 +8,15 @@
 //               peers); the peers' start-up is taken out; the search once more with plain system
 //               calls, the search on one thread, and the walk alone (one thread)
 //   fill DIR    the result list filled with the search's 20,000 rows and painted once
-//   audio DIR   the audio thread's cost per period (its own CPU time) while three voices play on a
-//               paced output device, idle and while the tree is searched, in turns; the underruns
+//   audio DIR   the audio thread's cost per period (its own CPU time, SCHED_RR where allowed) while
+//               three voices play on a paced output device, in paired rounds of four stretches:
+//               idle, searching the tree, and as many threads as the search walks on kept busy as
+//               long without touching a file (spinning, sweeping memory); the underruns. The verdict
+//               sets the search against the spinning threads: on an idle virtual machine the vCPUs
+//               halt between periods and each wake-up of the audio thread costs more, so a period is
+//               cheaper beside any busy threads (measured: spinning alone makes it 25 to 55 %
+//               cheaper than idle, the mixing itself mostly too), and the change over idle would be
+//               that rather than the search's own disturbance; the change over idle is printed too
 //   repeat DIR  warm searches of the tree and nothing else, for a profiler
 // Each but repeat prints its verdicts on its last line.
 #include "audio/engine.h"
@@ -33,6 +40,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -349,46 +357,100 @@ int Fill(const QDir& dir) {
     return 0;
 }
 
-// The audio thread's CPU time from one mixed period to the next, kept per phase (0 idle, 1 while a
-// search runs) in arrays made before the device starts.
-struct PeriodCost {
-    static constexpr std::size_t kMax = 1 << 16;
-    std::atomic<int> phase{-1};
-    std::vector<std::uint32_t> samples[2] = {std::vector<std::uint32_t>(kMax),
-                                             std::vector<std::uint32_t>(kMax)};
-    std::atomic<std::size_t> count[2] = {};
-    std::uint64_t last = 0; // audio thread only
+// What runs beside the audio thread in one stretch of a round: nothing, the search, or as many
+// threads as the search walks on kept busy for as long as it took without touching a file (spinning
+// on registers, or sweeping memory of their own).
+enum Arm { kIdle, kSpinning, kSweeping, kSearching, kArms };
+constexpr const char* kArmNames[kArms] = {"idle", "threads spinning", "threads sweeping memory", "searching"};
 
+std::uint64_t ThreadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::uint64_t(now.tv_sec) * 1'000'000'000u + std::uint64_t(now.tv_nsec);
+}
+
+// The audio thread's CPU time per period, kept per arm in arrays made before the device starts:
+// from one mixed period to the next (all of the thread's time: the mixing, SDL's own loop, the
+// device's wait and the wake-up from it), and of the mixing alone.
+struct PeriodCost {
+    static constexpr std::size_t kMax = 1 << 15;
+    std::atomic<int> arm{-1};
+    std::atomic<int> thread{0};
+    std::vector<std::uint32_t> whole[kArms], mixing[kArms];
+    std::atomic<std::size_t> count[kArms] = {};
+    std::uint64_t last = 0, mixFrom = 0; // audio thread only
+
+    PeriodCost() {
+        for (int a = 0; a < kArms; ++a) {
+            whole[a].resize(kMax);
+            mixing[a].resize(kMax);
+        }
+    }
+    void beforeMix() {
+        mixFrom = ThreadCpuNs();
+        if (thread.load(std::memory_order_relaxed) == 0)
+            thread.store(int(::gettid()), std::memory_order_relaxed);
+    }
     void onPeriod() {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        const std::uint64_t ns = std::uint64_t(now.tv_sec) * 1'000'000'000u + std::uint64_t(now.tv_nsec);
-        const int p = phase.load(std::memory_order_relaxed);
-        if (last != 0 && p >= 0) {
-            const std::size_t i = count[p].load(std::memory_order_relaxed);
+        const std::uint64_t ns = ThreadCpuNs();
+        const int a = arm.load(std::memory_order_relaxed);
+        if (last != 0 && a >= 0) {
+            const std::size_t i = count[a].load(std::memory_order_relaxed);
             if (i < kMax) {
-                samples[p][i] = static_cast<std::uint32_t>(ns - last);
-                count[p].store(i + 1, std::memory_order_release);
+                whole[a][i] = static_cast<std::uint32_t>(ns - last);
+                mixing[a][i] = static_cast<std::uint32_t>(ns - mixFrom);
+                count[a].store(i + 1, std::memory_order_release);
             }
         }
         last = ns;
     }
-    // The mean of samples [from, to) of a phase, in microseconds: all the thread's time, the periods
-    // mixed back to back within one device buffer and the one that waited for the device alike.
-    double mean(int p, std::size_t from, std::size_t to) const {
+    // The mean of samples [from, to), in microseconds.
+    static double Mean(const std::vector<std::uint32_t>& samples, std::size_t from, std::size_t to) {
         if (to <= from)
             return 0;
         double sum = 0;
         for (std::size_t i = from; i < to; ++i)
-            sum += samples[p][i];
+            sum += samples[i];
         return sum / double(to - from) / 1e3;
     }
 };
 
+// WalkThreads() threads kept busy for the given time, registers only or sweeping memory of their
+// own (8 MiB each, a cache line a step: far more than a core's caches hold).
+void KeepBusy(Arm arm, double seconds, std::vector<std::vector<unsigned char>>& memory) {
+    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+    std::atomic<std::uint64_t> sink{0};
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < search::WalkThreads(); ++t) {
+        threads.emplace_back([&, t] {
+            std::uint64_t x = t + 1;
+            while (Clock::now() < until) {
+                if (arm == kSweeping) {
+                    for (std::size_t i = 0; i < memory[t].size(); i += 64)
+                        memory[t][i] = static_cast<unsigned char>(memory[t][i] + 1);
+                } else {
+                    for (int i = 0; i < 1 << 16; ++i)
+                        x = x * 6364136223846793005u + 1442695040888963407u;
+                }
+            }
+            sink.fetch_add(x, std::memory_order_relaxed);
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+}
+
+// The middle half of a list: its quarter and three-quarter marks.
+std::pair<double, double> MiddleHalf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return {values[values.size() / 4], values[values.size() * 3 / 4]};
+}
+
 int Audio(const QDir& dir) {
     audio::Engine engine(audio::Engine::Options{.openDevice = true});
     PeriodCost cost;
-    engine.setMasterListener([&cost](std::span<const float>) { cost.onPeriod(); });
+    engine.setMasterListener([&cost](std::span<const float>) { cost.onPeriod(); },
+                             [&cost] { cost.beforeMix(); });
     for (const char* name : {"a.mp3", "b.mp3", "a.mp3"}) {
         audio::Voice* v = engine.createVoice(QString::fromLatin1(name));
         if (!v || !v->open(dir.filePath(QString::fromLatin1(name))))
@@ -402,50 +464,114 @@ int Audio(const QDir& dir) {
         std::printf("no output device: %s\n", qPrintable(error));
         return 1;
     }
+    std::vector<std::vector<unsigned char>> memory(search::WalkThreads(),
+                                                   std::vector<unsigned char>(8u << 20));
+    Cost searched;
+    SearchOnce(dir, &searched); // the cache warmed
+    // A stretch of each arm holds this long at least (searches back to back, whole ones), so that
+    // it holds enough periods; the busy arms last as long as the searching stretch before them.
+    constexpr double kStretch = 0.4;
+    double searchStretch = kStretch;
+    std::vector<double> searchThreadsBusy; // the process's CPU time over the stretch's wall time
     std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the rings fill
-    // Idle and searching in turns, each search beside the idle stretch just before it, so that the
-    // machine's changing load falls on both alike; the figure is the median of the rounds' changes.
-    // The search runs on a thread of its own, as the panel runs it.
-    constexpr int kRounds = 16;
-    const std::uint64_t underrunsBefore = engine.underruns();
-    std::uint64_t underrunsDuring = 0, deviceDuring = 0;
-    std::vector<double> idle, during, change;
+    // Paired rounds: an idle stretch, then the search and the two busy arms in an order that turns
+    // from round to round, so that the machine's changing load and any after-effect of one arm on the
+    // next fall on all alike. Each busy arm lasts as long as the search before it; the search runs on
+    // a thread of its own, as the panel runs it. A stretch's mean is ruled by the few periods that
+    // waited for the device (the wake-up), whose cost has a long tail on a shared machine: the
+    // rounds' median changes swing with the other load from run to run, so the figure is the change
+    // between the least disturbed round of each arm, the paired rounds' median change beside it. The
+    // spinning threads keep the machine at least as busy as the search does (it waits on its rings
+    // and its threads now and then); the memory they sweep instead shows how much of what the search
+    // adds is memory traffic of any kind rather than its files.
+    constexpr int kRounds = 30;
+    std::vector<double> means[kArms], mixMeans[kArms], overIdle[kArms], overSpinning, overSweeping;
+    std::uint64_t underruns[kArms] = {}, deviceLate = 0;
+    const double loadBefore = bench::LoadAverage();
     for (int round = 0; round < kRounds; ++round) {
-        const std::size_t idleFrom = cost.count[0], duringFrom = cost.count[1];
-        cost.phase = 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        cost.phase = -1;
-        const std::uint64_t atStart = engine.underruns(), deviceAtStart = engine.deviceUnderruns();
-        cost.phase = 1;
-        std::thread searching([&] {
-            Cost spent;
-            SearchOnce(dir, &spent);
-        });
-        searching.join();
-        cost.phase = -1;
-        underrunsDuring += engine.underruns() - atStart;
-        deviceDuring += engine.deviceUnderruns() - deviceAtStart;
-        idle.push_back(cost.mean(0, idleFrom, cost.count[0]));
-        during.push_back(cost.mean(1, duringFrom, cost.count[1]));
-        change.push_back(100.0 * (during.back() - idle.back()) / idle.back());
+        double roundMean[kArms] = {};
+        for (int step = 0; step < kArms; ++step) {
+            const Arm arm = step == 0 ? kIdle : Arm(1 + (step - 1 + round) % (kArms - 1));
+            const std::size_t from = cost.count[arm];
+            const std::uint64_t atStart = engine.underruns(), lateAtStart = engine.deviceUnderruns();
+            cost.arm = arm;
+            if (arm == kIdle) {
+                std::this_thread::sleep_for(std::chrono::duration<double>(kStretch));
+            } else if (arm == kSearching) {
+                const auto start = Clock::now();
+                const double cpuFrom = ProcessCpuSeconds();
+                std::thread searching([&] {
+                    do
+                        SearchOnce(dir, &searched);
+                    while (Seconds(start) < kStretch);
+                });
+                searching.join();
+                searchStretch = Seconds(start);
+                searchThreadsBusy.push_back((ProcessCpuSeconds() - cpuFrom) / searchStretch);
+            } else {
+                KeepBusy(arm, searchStretch, memory);
+            }
+            cost.arm = -1;
+            underruns[arm] += engine.underruns() - atStart;
+            if (arm == kSearching)
+                deviceLate += engine.deviceUnderruns() - lateAtStart;
+            roundMean[arm] = PeriodCost::Mean(cost.whole[arm], from, cost.count[arm]);
+            means[arm].push_back(roundMean[arm]);
+            mixMeans[arm].push_back(PeriodCost::Mean(cost.mixing[arm], from, cost.count[arm]));
+        }
+        for (int a = kSpinning; a < kArms; ++a)
+            overIdle[a].push_back(100.0 * (roundMean[a] - roundMean[kIdle]) / roundMean[kIdle]);
+        const auto over = [&](Arm control) {
+            return 100.0 * (roundMean[kSearching] - roundMean[control]) / roundMean[control];
+        };
+        overSpinning.push_back(over(kSpinning));
+        overSweeping.push_back(over(kSweeping));
     }
-    const std::uint64_t underrunsIdle = engine.underruns() - underrunsBefore - underrunsDuring;
+    const int policy = sched_getscheduler(cost.thread.load());
     engine.stopDevice();
-    std::printf("periods measured: %zu idle, %zu during %d searches\n", cost.count[0].load(),
-                cost.count[1].load(), kRounds);
     std::printf(
-        "audio thread per period (the rounds' median of their means): %.1f us idle, %.1f us searching\n",
-        bench::SpreadOf(idle).median, bench::SpreadOf(during).median);
-    std::printf("underruns: %llu idle, %llu during the searches (the device late for %llu of these)\n",
-                static_cast<unsigned long long>(underrunsIdle),
-                static_cast<unsigned long long>(underrunsDuring),
-                static_cast<unsigned long long>(deviceDuring));
-    const double changed = bench::SpreadOf(change).median;
-    std::printf("audio thread's period cost change during the search: %+.1f%%\n", changed);
+        "%d paired rounds of %.0f ms stretches, %zu busy threads as the search walks on %zu "
+        "(the search keeps %.1f busy, the median of its stretches), a search %.0f ms; audio thread %s; "
+        "load average %.1f before\n",
+        kRounds, searchStretch * 1e3, search::WalkThreads(), search::WalkThreads(),
+        bench::SpreadOf(searchThreadsBusy).median, searched.wall * 1e3,
+        (policy & ~SCHED_RESET_ON_FORK) == SCHED_RR     ? "SCHED_RR"
+        : (policy & ~SCHED_RESET_ON_FORK) == SCHED_FIFO ? "SCHED_FIFO"
+                                                        : "not real-time",
+        loadBefore);
+    std::printf("audio thread's CPU time per period (the rounds' means: least, median), of which mixing:\n");
+    for (int a = 0; a < kArms; ++a) {
+        std::printf("  %-24s %s; mixing %s; %zu periods, %llu underruns\n", kArmNames[a],
+                    qPrintable(bench::Describe(bench::SpreadOf(means[a]), 1, QStringLiteral(" us"))),
+                    qPrintable(bench::Describe(bench::SpreadOf(mixMeans[a]), 1, QStringLiteral(" us"))),
+                    cost.count[a].load(), static_cast<unsigned long long>(underruns[a]));
+    }
+    // One arm against another: the least disturbed rounds' change, the paired rounds' median change
+    // with their middle half, and the least disturbed change of the mixing alone.
+    const auto least = [](const std::vector<double>* of, Arm arm, Arm control) {
+        return 100.0 * (bench::SpreadOf(of[arm]).min / bench::SpreadOf(of[control]).min - 1);
+    };
+    const auto change = [&](Arm arm, Arm control, const std::vector<double>& paired) {
+        const auto [low, high] = MiddleHalf(paired);
+        std::printf(
+            "%s over %s: least disturbed %+.1f%%, paired rounds' median %+.1f%% (middle half %+.1f%% to "
+            "%+.1f%%); the mixing alone %+.1f%%\n",
+            kArmNames[arm], kArmNames[control], least(means, arm, control), bench::SpreadOf(paired).median,
+            low, high, least(mixMeans, arm, control));
+    };
+    change(kSpinning, kIdle, overIdle[kSpinning]);
+    change(kSweeping, kIdle, overIdle[kSweeping]);
+    change(kSearching, kIdle, overIdle[kSearching]);
+    change(kSearching, kSweeping, overSweeping);
+    change(kSearching, kSpinning, overSpinning);
+    std::printf("underruns during the searches: %llu (the device late for %llu of these)\n",
+                static_cast<unsigned long long>(underruns[kSearching]),
+                static_cast<unsigned long long>(deviceLate));
     bench::PrintLastLine(
-        {bench::Verdict(QStringLiteral("audio period cost change during the search, either way"),
-                        std::abs(changed), 10, QStringLiteral("%"), 1),
-         bench::Verdict(QStringLiteral("underruns during the searches"), double(underrunsDuring), 0,
+        {bench::Verdict(QStringLiteral("audio period cost change during the search over as many threads "
+                                       "spinning (least disturbed rounds), either way"),
+                        std::abs(least(means, kSearching, kSpinning)), 10, QStringLiteral("%"), 1),
+         bench::Verdict(QStringLiteral("underruns during the searches"), double(underruns[kSearching]), 0,
                         QString(), 0)});
     return 0;
 }
