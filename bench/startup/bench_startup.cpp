@@ -6,6 +6,11 @@
 // writes no files). The program's sound goes to a private PulseAudio server, as on a desktop. The two run in
 // pairs, the order alternating, after one unmeasured launch of each.
 //
+// The program keeps its dashboard's drawing for the screen's size in its cache folder (XDG_CACHE_HOME,
+// private to the launches), and the unmeasured launch fills it: the measured pairs, and the verdict,
+// are a user's every start but the first. That first start is shown beside them: pairs in which the
+// cache folder is removed before the program's launch (printed, not the verdict).
+//
 // usage: bench_startup <program> <bare window> <work folder> [pairs]
 #include "bench/support/first_frame_launch.h"
 #include "bench/support/paired_runs.h"
@@ -46,6 +51,13 @@ std::optional<Launch> launchOnce(const QString& program, const QString& stderrFi
     return launch;
 }
 
+// The cache folder the launches share, emptied: the program's next launch starts without its cache.
+void RemoveCache() {
+    const QString folder = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (!folder.isEmpty())
+        QDir(folder).removeRecursively();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -59,6 +71,10 @@ int main(int argc, char** argv) {
     const int pairs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 7;
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::fprintf(stderr, "no DISPLAY: it runs on the display its caller gives\n");
+        return 1;
+    }
+    if (qEnvironmentVariableIsEmpty("XDG_CACHE_HOME")) {
+        std::fprintf(stderr, "no XDG_CACHE_HOME: the launches' cache folder is set by run.sh\n");
         return 1;
     }
     testing::PulseServer server(work.filePath(QStringLiteral("server")));
@@ -98,6 +114,20 @@ int main(int argc, char** argv) {
         std::printf("pair %d: program %.1f ms, bare Qt window %.1f ms: %.2fx\n", pair + 1, a->ms, b->ms,
                     ratios.back());
     }
+    std::vector<double> cold, coldRatios;
+    for (int pair = 0; pair < std::max(1, pairs / 2); ++pair) {
+        RemoveCache();
+        const std::optional<Launch> a = launchOnce(program, log), b = launchOnce(bare, log);
+        if (!a || !b) {
+            std::printf("%s painted no first frame within 30 s (its stderr is in %s)\n",
+                        qPrintable(!a ? program : bare), qPrintable(log));
+            return 1;
+        }
+        cold.push_back(a->ms);
+        coldRatios.push_back(a->ms / b->ms);
+        std::printf("cold cache %d: program %.1f ms, bare Qt window %.1f ms: %.2fx\n", pair + 1, a->ms, b->ms,
+                    coldRatios.back());
+    }
     const bench::Spread o = bench::SpreadOf(ours), p = bench::SpreadOf(peer);
     std::printf("program, exec to first frame: %s; CPU until then %s; %d shared libraries mapped\n",
                 qPrintable(bench::Describe(o, 1, " ms")),
@@ -107,6 +137,9 @@ int main(int argc, char** argv) {
                 qPrintable(bench::Describe(bench::SpreadOf(peerCpu), 0, " ms")), peerLibraries);
     std::printf("ratio: of the minimums %.2fx, of the medians %.2fx, per pair %s\n", o.min / p.min,
                 o.median / p.median, qPrintable(bench::Describe(bench::SpreadOf(ratios), 2, "x")));
+    std::printf("first start, the cache folder removed (not the verdict): %s; per pair %s\n",
+                qPrintable(bench::Describe(bench::SpreadOf(cold), 1, " ms")),
+                qPrintable(bench::Describe(bench::SpreadOf(coldRatios), 2, "x")));
     bench::PrintLastLine({bench::Verdict(QStringLiteral("exec to first frame against a bare Qt window"),
                                          o.min / p.min, 2, QStringLiteral("x"), 2)});
     return 0;

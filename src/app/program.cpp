@@ -37,7 +37,8 @@ void Program::SetUpApplication() {
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
-Program::Program() {
+// The dashboard's drawings are kept across runs in the user's cache folder.
+Program::Program() : skin_(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)) {
     // The dashboard at the size the window is shown at (ShowMaximized), drawn while the rest starts.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         skin_.prepare(screen->availableGeometry().size());

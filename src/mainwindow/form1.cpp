@@ -55,6 +55,10 @@ Form1::Form1(Form1Services services, QWidget* parent)
     RegisterSkinResources(); // the readout font, for the displays that show digits
     setStyleSheet(StyleSheet());
     resize(forms::kDesignWidth, forms::kDesignHeight);
+    // The scaler took the unsized widget's size: with the design size's factors from here on, each
+    // control (and each digit display's picture) is made for the design size as it is registered,
+    // not first for that size and then again.
+    scaler_.rescale();
 
     frame9_ = new DjPanel(this, scaler_, *services_.waveIn, services_.meterCapture);
     frame2_ = new PlaylistFrame(this, scaler_);

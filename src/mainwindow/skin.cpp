@@ -1,9 +1,22 @@
-// Renders the skin's SVG with QtSvg into a picture the window paints from.
+// Renders the skin's SVG with QtSvg into a picture the window paints from, and keeps each size's
+// picture in the cache folder: drawing it takes a large part of a start, reading it a few
+// milliseconds.
 #include "mainwindow/skin.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFont>
 #include <QFontDatabase>
 #include <QPainter>
+#include <QRawFont>
+#include <QSaveFile>
+#include <QSet>
 #include <QSvgRenderer>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
 
 static void InitSkinResource() {
     Q_INIT_RESOURCE(skin);
@@ -13,16 +26,124 @@ namespace kelvane::mainwindow {
 
 namespace {
 
+constexpr QImage::Format kFormat = QImage::Format_RGB32;
+
+// The cache entry: this header, then the picture's rows as QImage holds them.
+struct CacheHeader {
+    char magic[8];
+    quint32 version;
+    quint32 width;
+    quint32 height;
+    quint32 format;
+    quint32 bytesPerLine;
+    char key[32]; // SHA-256 of what changes the picture (PictureKey)
+};
+static_assert(sizeof(CacheHeader) == 60, "no padding: the header is compared and written as bytes");
+constexpr char kMagic[8] = {'K', 'V', 'S', 'K', 'I', 'N', 'R', 'S'};
+constexpr quint32 kVersion = 1;
+
+QByteArray ReadSvg() {
+    QFile file(QStringLiteral(":/kelvane/skin/dashboard.svg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // On any thread: QtSvg draws into an image, with the system fonts of the labels.
-QImage RenderDashboard(const QSize& size) {
-    QSvgRenderer renderer(QStringLiteral(":/kelvane/skin/dashboard.svg"));
-    QImage image(size, QImage::Format_RGB32);
+QImage RenderDashboard(const QByteArray& svg, const QSize& size) {
+    QSvgRenderer renderer(svg);
+    QImage image(size, kFormat);
     image.fill(Qt::black);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     painter.end();
     return image;
+}
+
+// The font families the SVG's labels name, each once, in order.
+QStringList FontFamilies(const QByteArray& svg) {
+    constexpr QByteArrayView attribute("font-family=\"");
+    QSet<QString> families;
+    for (qsizetype at = svg.indexOf(attribute); at >= 0; at = svg.indexOf(attribute, at)) {
+        at += attribute.size();
+        const qsizetype end = svg.indexOf('"', at);
+        if (end < 0)
+            break;
+        families.insert(QString::fromUtf8(svg.mid(at, end - at)));
+        at = end;
+    }
+    QStringList sorted(families.begin(), families.end());
+    sorted.sort();
+    return sorted;
+}
+
+// What the picture depends on besides its size: the SVG, Qt's drawing, and the system fonts its
+// labels resolve to, each named by its file's header table and a sample of its glyphs drawn (which
+// also catches the fonts' antialiasing and hinting settings).
+QByteArray PictureKey(const QByteArray& svg) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(svg);
+    hash.addData(QByteArrayView(qVersion()));
+    for (const QString& family : FontFamilies(svg)) {
+        for (const bool bold : {false, true}) {
+            QFont font(family);
+            font.setBold(bold);
+            font.setPixelSize(9);
+            const QRawFont raw = QRawFont::fromFont(font);
+            hash.addData((raw.familyName() + u'/' + raw.styleName()).toUtf8());
+            hash.addData(raw.fontTable("head"));
+            QImage sample(QSize(96, 16), kFormat);
+            sample.fill(Qt::black);
+            QPainter painter(&sample);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setFont(font);
+            painter.setPen(Qt::white);
+            painter.drawText(sample.rect(), Qt::AlignCenter, QStringLiteral("DECK 0:59 Rec"));
+            painter.end();
+            hash.addData(QByteArrayView(sample.constBits(), sample.sizeInBytes()));
+        }
+    }
+    return hash.result();
+}
+
+CacheHeader HeaderFor(const QImage& image, const QByteArray& key) {
+    CacheHeader header{};
+    std::memcpy(header.magic, kMagic, sizeof kMagic);
+    header.version = kVersion;
+    header.width = quint32(image.width());
+    header.height = quint32(image.height());
+    header.format = quint32(image.format());
+    header.bytesPerLine = quint32(image.bytesPerLine());
+    std::memcpy(header.key, key.constData(), std::min(sizeof header.key, size_t(key.size())));
+    return header;
+}
+
+// The entry for `size` when it is whole and drawn from the same key; a null image otherwise.
+QImage ReadCached(const QString& file, const QSize& size, const QByteArray& key) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    QImage image(size, kFormat);
+    const CacheHeader expected = HeaderFor(image, key);
+    CacheHeader header;
+    if (image.isNull() || in.size() != qint64(sizeof header) + image.sizeInBytes() ||
+        in.read(reinterpret_cast<char*>(&header), sizeof header) != qint64(sizeof header) ||
+        std::memcmp(&header, &expected, sizeof header) != 0 ||
+        in.read(reinterpret_cast<char*>(image.bits()), image.sizeInBytes()) != image.sizeInBytes())
+        return {};
+    return image;
+}
+
+// Written whole under another name and renamed, so that a reader never sees half an entry.
+void WriteCached(const QString& folder, const QImage& image, const QByteArray& key) {
+    if (!QDir().mkpath(folder))
+        return;
+    QSaveFile out(Skin::CacheFile(folder, image.size()));
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    const CacheHeader header = HeaderFor(image, key);
+    out.write(reinterpret_cast<const char*>(&header), sizeof header);
+    out.write(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+    out.commit(); // a failed write leaves the old entry, or none
 }
 
 } // namespace
@@ -47,30 +168,49 @@ QIcon ProgramIcon() {
     return QIcon(QStringLiteral(":/kelvane/skin/kelvane.svg"));
 }
 
+Skin::Skin(QString cacheFolder) : cacheFolder_(std::move(cacheFolder)) {}
+
 Skin::~Skin() {
-    if (prepared_.valid())
-        prepared_.wait();
+    if (worker_.joinable())
+        worker_.join();
+}
+
+QString Skin::CacheFile(const QString& cacheFolder, const QSize& size) {
+    return QDir(cacheFolder)
+        .filePath(QStringLiteral("dashboard-%1x%2.raw").arg(size.width()).arg(size.height()));
 }
 
 void Skin::prepare(const QSize& size) {
     if (size.isEmpty() || size == cached_.size() || (prepared_.valid() && size == preparedSize_))
         return;
-    if (prepared_.valid())
-        prepared_.wait();
+    if (worker_.joinable())
+        worker_.join();
     RegisterSkinResources(); // on this thread: the resources and fonts are registered here
     preparedSize_ = size;
-    prepared_ = std::async(std::launch::async, RenderDashboard, size);
+    std::promise<QImage> drawn;
+    prepared_ = drawn.get_future();
+    worker_ = std::thread([size, folder = cacheFolder_, drawn = std::move(drawn)]() mutable {
+        const QByteArray svg = ReadSvg();
+        if (folder.isEmpty()) {
+            drawn.set_value(RenderDashboard(svg, size));
+            return;
+        }
+        const QByteArray key = PictureKey(svg);
+        QImage image = ReadCached(CacheFile(folder, size), size, key);
+        if (!image.isNull()) {
+            drawn.set_value(std::move(image));
+            return;
+        }
+        image = RenderDashboard(svg, size);
+        drawn.set_value(image); // shared: the window has it while the entry is written
+        WriteCached(folder, image, key);
+    });
 }
 
 const QPixmap& Skin::dashboard(const QSize& size) {
     if (cached_.size() != size && !size.isEmpty()) {
-        RegisterSkinResources();
-        QImage image;
-        if (prepared_.valid() && preparedSize_ == size)
-            image = prepared_.get();
-        else
-            image = RenderDashboard(size);
-        cached_ = QPixmap::fromImage(std::move(image));
+        prepare(size); // nothing when it is under way for this size
+        cached_ = QPixmap::fromImage(prepared_.get());
     }
     return cached_;
 }

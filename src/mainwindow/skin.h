@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <future>
+#include <thread>
 
 namespace kelvane::mainwindow {
 
@@ -18,24 +19,32 @@ QString RegisterSkinResources();
 
 QIcon ProgramIcon();
 
-// The dashboard drawn at a given size; rendered once per size and kept.
+// The dashboard drawn at a given size; rendered once per size and kept. With a cache folder, each
+// size drawn is also kept there across runs (a raw raster, named by its size, keyed by what changes
+// the picture: the SVG, the label font, Qt), and a later start reads it instead of drawing; an entry
+// that does not fit, or a folder that cannot be read or written, only means drawing again.
 class Skin {
 public:
-    Skin() = default;
+    explicit Skin(QString cacheFolder = {});
     Skin(const Skin&) = delete;
     Skin& operator=(const Skin&) = delete;
-    ~Skin(); // after a drawing still under way
+    ~Skin(); // after a drawing still under way, and its cache entry written
 
-    // Starts drawing the dashboard at `size` on a thread of its own (the skin's vector picture
-    // takes a while at a screen's size), so that the window's first paint at that size finds it
-    // drawn. Call from the UI thread.
+    // Starts drawing (or reading) the dashboard at `size` on a thread of its own (the skin's vector
+    // picture takes a while at a screen's size), so that the window's first paint at that size finds
+    // it drawn. Call from the UI thread.
     void prepare(const QSize& size);
     const QPixmap& dashboard(const QSize& size);
 
+    // The cache entry's file for `size` in `cacheFolder`.
+    static QString CacheFile(const QString& cacheFolder, const QSize& size);
+
 private:
+    QString cacheFolder_;
     QPixmap cached_;
     QSize preparedSize_;
     std::future<QImage> prepared_;
+    std::thread worker_; // draws, hands the picture over, then writes its cache entry
 };
 
 } // namespace kelvane::mainwindow

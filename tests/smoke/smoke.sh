@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real program under Xvfb, waits for its window, takes a screenshot and checks that it
 # shows the skin (many distinct colours), then presses the lower strip's EXIT button and checks
-# that the program ended with status 0 and wrote "Registry.dat" in its folder.
+# that the program ended with status 0 and wrote "Registry.dat" in its folder and the skin's drawing
+# for the window's size in its cache folder.
 #
 # Usage: smoke.sh <program folder>/kelvane <work folder>
 set -euo pipefail
@@ -13,6 +14,7 @@ mkdir -p "$work/home"
 rm -f "$folder/Registry.dat"
 # Keep the run's settings and data out of the user's own folders.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+export XDG_CACHE_HOME="$work/home/.cache"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
@@ -72,6 +74,10 @@ INSIDE
 xvfb-run -a -s "-screen 0 1280x960x24" bash "$work/inside.sh" "$program" "$work"
 if [ ! -f "$folder/Registry.dat" ]; then
     echo "Registry.dat was not written"
+    exit 1
+fi
+if ! ls "$XDG_CACHE_HOME"/Kelvane/dashboard-*.raw >/dev/null 2>&1; then
+    echo "the skin's drawing was not kept in the cache folder"
     exit 1
 fi
 echo "smoke test passed"
