@@ -108,10 +108,24 @@ public:
                      (name.isEmpty() ? QString() : QLatin1Char(' ') + name)];
         } else if (event->type() == QEvent::Timer) {
             const auto* timer = qobject_cast<const QTimer*>(receiver);
-            ++timers[timer ? QStringLiteral("QTimer of %1 ms").arg(timer->interval(), 4)
-                           : QString::fromLatin1(receiver->metaObject()->className())];
+            ++timers[timer
+                         ? QStringLiteral("QTimer of %1 ms (%2)").arg(timer->interval(), 4).arg(owner(timer))
+                         : QString::fromLatin1(receiver->metaObject()->className())];
         }
         return false;
+    }
+
+    // Who a timer ticks for: the panels' timers are QTimers inside a named timer object, which
+    // belongs to the panel or control; the first name or class up the chain that says which.
+    static QString owner(const QObject* timer) {
+        for (const QObject* o = timer->parent(); o; o = o->parent()) {
+            if (!o->objectName().isEmpty())
+                return o->objectName() + QLatin1String(" of ") +
+                       QString::fromLatin1(o->parent() ? o->parent()->metaObject()->className() : "nothing");
+            if (qstrcmp(o->metaObject()->className(), "kelvane::forms::Timer") != 0)
+                return QString::fromLatin1(o->metaObject()->className());
+        }
+        return QStringLiteral("nobody");
     }
 
     // Counts over 10 s of the event loop and prints the rates.

@@ -99,6 +99,8 @@ void DeckEngine::PlayDeck(std::int16_t deck) {
     DeckChannel& d = Decks[deck];
     const BASS_BOOL answer = ready_ ? library_->calls().StreamPlay(d.Handle, 0, BASS_SAMPLE_LOOP) : 0;
     d.State = answer == 1 ? 1 : 2;
+    if (d.State == 1 && playStarted_)
+        playStarted_();
 }
 
 void DeckEngine::PauseDeck(std::int16_t deck) {
@@ -117,6 +119,8 @@ void DeckEngine::ResumeDeck(std::int16_t deck) {
     if (ready_)
         library_->calls().ChannelResume(Decks[deck].Handle);
     Decks[deck].State = 1;
+    if (playStarted_)
+        playStarted_();
 }
 
 void DeckEngine::SetDeckVolume(std::int16_t deck, std::int16_t volume) {

@@ -68,12 +68,17 @@ bool CrossFader::setFadeDirection(int direction) {
     if (direction < -1 || direction > 1)
         return false;
     fadeDirection_ = direction;
+    if (direction != 0)
+        timeDJ_.wake();
     return true;
 }
 
 void CrossFader::FadeStep() {
-    if (fadeDirection_ == 0)
+    // Only a fade moves the bar, and only setFadeDirection starts one: until then the ticks rest.
+    if (fadeDirection_ == 0) {
+        timeDJ_.rest();
         return;
+    }
     const int end = fadeDirection_ > 0 ? kMax : kMin;
     if (value() == end) {
         fadeDirection_ = 0;

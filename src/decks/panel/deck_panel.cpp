@@ -115,9 +115,12 @@ DeckPanel::DeckPanel(QWidget* frame9, forms::LayoutScaler& scaler, DeckPanelServ
     timer150_.setInterval(100);
     connect(&timer150_, &forms::Timer::Tick, this, &DeckPanel::Timer150_Tick);
     timer150_.setEnabled(true);
+    services_.engine->setPlayStarted([this] { timer150_.wake(); });
 }
 
-DeckPanel::~DeckPanel() = default;
+DeckPanel::~DeckPanel() {
+    services_.engine->setPlayStarted({});
+}
 
 void DeckPanel::buildDeck(int d) {
     Deck& deck = decks_[idx(d)];
@@ -351,6 +354,9 @@ void DeckPanel::Timer150_Tick() {
             AutoDjStarted = false;
         }
     }
+    // Only a playing deck has anything to follow; a deck that starts playing wakes the timer.
+    if (record(1).State != 1 && record(2).State != 1)
+        timer150_.rest();
 }
 
 void DeckPanel::placeAnalyzer(int d, QWidget* analyzer) {

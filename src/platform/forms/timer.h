@@ -6,6 +6,7 @@
 // either order.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -30,11 +31,19 @@ public:
     // True while ticks can come: enabled with a non-zero interval.
     bool isActive() const { return enabled_ && interval_ > 0; }
     // Milliseconds until the next tick, -1 while no tick can come.
-    int remainingTime() const { return isActive() ? timer_.remainingTime() : -1; }
+    int remainingTime() const;
 
     // Runs one tick now, synchronously, exactly as a real tick would: the count restarts and Tick is
     // emitted. A timer that could not tick (off, or interval 0) does nothing and returns false.
     bool fire();
+
+    // For an owner whose ticks do nothing until something happens that it hears of: rest() keeps the
+    // timer on and its count going but stops waking the thread for ticks; wake() lets ticks come again,
+    // the first when it would have come had the timer never rested. Any other change of the timer, or a
+    // tick fired by hand, ends the rest as well. An idle thread that is not woken costs nothing.
+    void rest();
+    void wake();
+    bool resting() const { return resting_; }
 
 signals:
     // The timer's tick (the classic control's Timer event).
@@ -42,10 +51,15 @@ signals:
 
 private:
     void restart();
+    // Milliseconds from now to the next tick of the count, which went on while resting.
+    int restingRemaining() const;
 
     QTimer timer_;
     int interval_ = 0;
     bool enabled_ = false;
+    bool resting_ = false;
+    qint64 restingDue_ = 0; // while resting: when the next tick was due (clock_ ms)
+    QElapsedTimer clock_;
 };
 
 } // namespace kelvane::forms

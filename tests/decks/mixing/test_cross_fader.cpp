@@ -119,6 +119,24 @@ TEST(CrossFader, FadeFromTheCentreTakesAHundredTicks) {
     EXPECT_EQ(decks.volume[1], 100);
 }
 
+TEST(CrossFader, TheFadeTimerRestsUntilAFadeIsAsked) {
+    FakeVolumes decks;
+    CrossFader fader(&decks);
+    fader.TimeDJ().fire();
+    EXPECT_TRUE(fader.TimeDJ().resting()) << "no fade: its ticks would do nothing";
+    EXPECT_TRUE(fader.TimeDJ().Enabled());
+    EXPECT_EQ(fader.value(), 0);
+    ASSERT_TRUE(fader.setFadeDirection(-1));
+    EXPECT_FALSE(fader.TimeDJ().resting());
+    fader.TimeDJ().fire();
+    EXPECT_EQ(fader.value(), -1);
+    EXPECT_FALSE(fader.TimeDJ().resting());
+    ASSERT_TRUE(fader.setFadeDirection(0));
+    fader.TimeDJ().fire();
+    EXPECT_TRUE(fader.TimeDJ().resting());
+    EXPECT_EQ(fader.value(), -1);
+}
+
 TEST(CrossFader, AFadeAskedAtItsEndStopsAtOnce) {
     for (const int end : {100, -100}) {
         FakeVolumes decks;

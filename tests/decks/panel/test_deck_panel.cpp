@@ -82,6 +82,24 @@ TEST_F(DeckPanelTest, ReadoutsOfA180SecondTrackStartAutoDjAt170AndStopAt178) {
     EXPECT_EQ(panel_->LTiempo(1)->text(), QLatin1String("02:58"));
 }
 
+TEST_F(DeckPanelTest, TheReadoutsTimerRestsWhileNoDeckPlays) {
+    panel_->Timer150().fire();
+    EXPECT_TRUE(panel_->Timer150().resting()) << "no deck playing: its ticks would do nothing";
+    EXPECT_TRUE(panel_->Timer150().Enabled());
+    fakes::FakeVoice& voice = playSong(2, QStringLiteral("Band - Song.mp3"), 200.0);
+    EXPECT_FALSE(panel_->Timer150().resting()) << "a deck that starts playing wakes it";
+    voice.seek(90);
+    panel_->Timer150().fire();
+    EXPECT_EQ(panel_->LTiempo(2)->text(), QLatin1String("01:30"));
+    EXPECT_FALSE(panel_->Timer150().resting());
+    panel_->cmdPause1(2)->click();
+    panel_->Timer150().fire();
+    EXPECT_TRUE(panel_->Timer150().resting());
+    panel_->cmdPlay1(2)->click(); // resumes the paused deck
+    ASSERT_EQ(record(2).State, 1);
+    EXPECT_FALSE(panel_->Timer150().resting());
+}
+
 TEST_F(DeckPanelTest, ReadoutsRoundHalvesToEvenAndKeepTheBarWithin0To100) {
     fakes::FakeVoice& voice = playSong(1, QStringLiteral("Band - Song.mp3"), 200.0);
     struct Row {

@@ -97,3 +97,37 @@ TEST(Timer, ATickMaySwitchItsOwnTimerOffOrReenableIt) {
     EXPECT_EQ(timer.remainingTime(), -1);
     EXPECT_EQ(ticks, 1);
 }
+
+TEST(Timer, ARestingTimerStaysOnAndKeepsItsCount) {
+    Timer timer(10000, true);
+    int ticks = 0;
+    QObject::connect(&timer, &Timer::Tick, [&] { ++ticks; });
+    letClockMove();
+    const int before = timer.remainingTime();
+    timer.rest();
+    EXPECT_TRUE(timer.resting());
+    EXPECT_TRUE(timer.Enabled());
+    EXPECT_TRUE(timer.isActive());
+    EXPECT_LE(timer.remainingTime(), before) << "the count goes on while resting";
+    EXPECT_GT(timer.remainingTime(), 10000 - 1000);
+    timer.wake();
+    EXPECT_FALSE(timer.resting());
+    EXPECT_LE(timer.remainingTime(), before) << "waking does not start a fresh count";
+    EXPECT_EQ(ticks, 0);
+
+    // A tick fired by hand, and any change of the timer, end a rest; an idle timer never rests.
+    timer.rest();
+    EXPECT_TRUE(timer.fire());
+    EXPECT_FALSE(timer.resting());
+    EXPECT_EQ(ticks, 1);
+    timer.rest();
+    EXPECT_TRUE(timer.setInterval(20000));
+    EXPECT_FALSE(timer.resting());
+    EXPECT_GT(timer.remainingTime(), 19000);
+    timer.rest();
+    timer.setEnabled(false);
+    EXPECT_FALSE(timer.resting());
+    EXPECT_EQ(timer.remainingTime(), -1);
+    timer.rest();
+    EXPECT_FALSE(timer.resting());
+}
