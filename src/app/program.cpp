@@ -42,14 +42,17 @@ Program::Program() : skin_(QStandardPaths::writableLocation(QStandardPaths::Cach
     // The dashboard at the size the window is shown at (ShowMaximized), drawn while the rest starts.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         skin_.prepare(screen->availableGeometry().size());
-    // The program's icon before SDL's libraries load on another thread: Qt loads a plugin for its
-    // picture, which would otherwise wait for the loader's lock.
+    // The program's icon before the engine's thread starts: Qt loads a plugin for its picture,
+    // which would otherwise wait while that thread loads SDL's libraries.
     QApplication::setWindowIcon(mainwindow::ProgramIcon());
-    // SDL and the libraries it pulls in load on a thread of their own while the window is built;
-    // the audio system itself starts on this thread once the window is built (start()). Without a
-    // session bus, SDL's start and Qt's accessibility each launch one, and two launches at once
-    // from one process could hang both for good.
-    sdlLoaded_ = std::async(std::launch::async, [] { return ondemand::LoadSdl(nullptr); });
+    // The output device opens on a thread of its own while the window is built (SDL and the
+    // libraries it pulls in load there); the window's start-up waits for it (start()). Nothing the
+    // window's construction does touches the device: the players only take voices, which the
+    // engine hands out whether its device runs or not.
+    engineStarted_ = std::async(std::launch::async, [this] {
+        QString error;
+        return engine_.start(&error) ? QString() : error;
+    });
     mainwindow::Form1Services services;
     services.programFolder = ProgramFolder();
     services.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -109,8 +112,7 @@ Program::~Program() {
 
 void Program::start() {
     // Without a device the players stay silent; the start-up's probe tells the user.
-    sdlLoaded_.wait(); // when it failed, the engine's start says why
-    if (QString error; !engine_.start(&error))
+    if (const QString error = engineStarted_.get(); !error.isEmpty())
         std::fprintf(stderr, "kelvane: %s\n", qPrintable(error));
     starting_ = true;
     form_->Load();

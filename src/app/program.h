@@ -48,8 +48,8 @@ private:
     capture::SyslogAndBoxes meterReports_{messageBoxes_}; // the meter recorder's routing errors
     mainwindow::QtProcessLauncher launcher_;
     forms::SettingsStore settings_;
-    mainwindow::Skin skin_;       // drawn for the screen while the window is built
-    std::future<bool> sdlLoaded_; // SDL's libraries, loaded while the window is built
+    mainwindow::Skin skin_;              // drawn for the screen while the window is built
+    std::future<QString> engineStarted_; // the output device opened while the window is built: why not
     std::unique_ptr<mainwindow::Form1> form_;
     std::thread afterStartUp_; // beside the shown window: FFmpeg loaded, start-up's freed memory returned
     bool starting_ = false;    // inside the main window's start-up, before the event loop runs
