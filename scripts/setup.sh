@@ -22,8 +22,8 @@ packages=(
     fonts-dseg
     # a private sound server for the sound-server tests and benchmark; mpg123, the CPU benchmark's peer
     pulseaudio pulseaudio-utils mpg123
-    # asset scripts, the window smoke test and screenshots
-    sox libsox-fmt-all espeak-ng xvfb xauth x11-utils xdotool imagemagick
+    # asset scripts, the window smoke test and screenshots; the smoke tests' own session bus
+    sox libsox-fmt-all espeak-ng xvfb xauth x11-utils xdotool imagemagick dbus-daemon
     # the fuzz targets (fuzz/README.md): clang and its libFuzzer runtime
     clang libclang-rt-14-dev
 )

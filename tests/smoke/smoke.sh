@@ -71,7 +71,10 @@ echo "exit status: $status"
 [ "$status" -eq 0 ] || { cat "$work/stderr.txt"; exit 1; }
 INSIDE
 
-xvfb-run -a -s "-screen 0 1280x960x24" bash "$work/inside.sh" "$program" "$work"
+# On its own session bus, as on a desktop: without one, Qt and SDL each fork a bus launcher from
+# the running program, and under the address sanitizer such a child can hang for good on an
+# allocator lock another thread held at the fork.
+xvfb-run -a -s "-screen 0 1280x960x24" dbus-run-session -- bash "$work/inside.sh" "$program" "$work"
 if [ ! -f "$folder/Registry.dat" ]; then
     echo "Registry.dat was not written"
     exit 1

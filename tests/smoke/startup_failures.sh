@@ -14,13 +14,13 @@
 #
 # Usage: startup_failures.sh <program folder> <folder of another version's libbass.so>
 #                            <work folder>
-# Exits 77 (skipped) when xvfb-run or xdotool is missing.
+# Exits 77 (skipped) when xvfb-run, xdotool or dbus-run-session is missing.
 set -euo pipefail
 program_dir=$1
 other_lib_dir=$2
 work=$3
 
-for tool in xvfb-run xdotool; do
+for tool in xvfb-run xdotool dbus-run-session; do
     if ! command -v "$tool" >/dev/null; then
         echo "skipped: $tool is not installed"
         exit 77
@@ -159,5 +159,8 @@ run_case version "Bass.Dll" "BASS version 1.4 was not loaded"
 run_case output "Digital output" "Error: Couldn't Initialize Digital Output" SDL_AUDIODRIVER=kelvane-no-such-driver
 INSIDE
 
-xvfb-run -a -s "-screen 0 1280x960x24" bash "$work/inside.sh" "$work"
+# On its own session bus, as on a desktop: without one, Qt and SDL each fork a bus launcher from
+# the running program, and under the address sanitizer such a child can hang for good on an
+# allocator lock another thread held at the fork.
+xvfb-run -a -s "-screen 0 1280x960x24" dbus-run-session -- bash "$work/inside.sh" "$work"
 echo "start-up failure tests passed"
