@@ -161,6 +161,7 @@ INSIDE
 
 # On its own session bus, as on a desktop: without one, Qt and SDL each fork a bus launcher from
 # the running program, and under the address sanitizer such a child can hang for good on an
-# allocator lock another thread held at the fork.
-xvfb-run -a -s "-screen 0 1280x960x24" dbus-run-session -- bash "$work/inside.sh" "$work"
+# allocator lock another thread held at the fork. The display does not reset when its last client
+# leaves, so that the next one finds it.
+xvfb-run -a -s "-screen 0 1280x960x24 -noreset" dbus-run-session -- bash "$work/inside.sh" "$work"
 echo "start-up failure tests passed"
