@@ -11,10 +11,10 @@ trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 "$bin" make "$work" >/dev/null
 echo "(a) search against find"
-a=$("$bin" walk "$work" | tee /dev/stderr | tail -n 1)
+a=$("$bin" walk "$work" | tee -a /dev/stderr | tail -n 1)
 echo "(b) result list"
-b=$("$bin" fill "$work" | tee /dev/stderr | tail -n 1)
+b=$("$bin" fill "$work" | tee -a /dev/stderr | tail -n 1)
 echo "(c) audio during the search (output paced by SDL's disk driver into /dev/null)"
-c=$(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$bin" audio "$work" | tee /dev/stderr | tail -n 1)
+c=$(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$bin" audio "$work" | tee -a /dev/stderr | tail -n 1)
 # Each ends with the load average at its end; the last line keeps the last one.
 echo "${a%; load average*}; ${b%; load average*}; $c"
