@@ -78,9 +78,7 @@ void VoiceCore::sleepForConsumer(ProducerWait what) {
 }
 
 VoiceImpl::VoiceImpl(QString name, SoundStir& stir)
-    : CoreVoice(VoiceState::Empty, true, stir), name_(std::move(name)) {
-    worker_ = std::thread([this] { workerLoop(); });
-}
+    : CoreVoice(VoiceState::Empty, true, stir), name_(std::move(name)) {}
 
 VoiceImpl::~VoiceImpl() {
     {
@@ -88,7 +86,13 @@ VoiceImpl::~VoiceImpl() {
         quit_ = true;
     }
     producerWakeup_.give();
-    worker_.join();
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
+
+void VoiceImpl::startWorker() {
+    std::call_once(workerStarted_, [this] { worker_ = std::thread([this] { workerLoop(); }); });
 }
 
 bool VoiceImpl::open(const QString& path, QString* error) {
@@ -110,6 +114,7 @@ bool VoiceImpl::open(const QString& path, QString* error) {
         requestedGen_.fetch_add(1, std::memory_order_release);
         commandSerial_.fetch_add(1);
     }
+    startWorker();
     state_.store(static_cast<int>(ok ? VoiceState::Paused : VoiceState::Ended));
     producerWakeup_.give();
     stir_.stir();
@@ -129,6 +134,7 @@ void VoiceImpl::close() {
         requestedGen_.fetch_add(1, std::memory_order_release);
         commandSerial_.fetch_add(1);
     }
+    startWorker();
     state_.store(static_cast<int>(VoiceState::Empty));
     producerWakeup_.give();
     stir_.stir();
@@ -204,6 +210,7 @@ void VoiceImpl::requestSeekFrames(std::int64_t frame) {
         requestedGen_.fetch_add(1, std::memory_order_release);
         commandSerial_.fetch_add(1);
     }
+    startWorker();
     producerWakeup_.give();
 }
 

@@ -193,6 +193,10 @@ private:
 
     void requestSeekFrames(std::int64_t frame);
     bool hasDecoder() const;
+    // The worker starts with the first command that gives it work: a voice never loaded costs no
+    // thread (the window makes its players' voices while it starts, and a thread's start may wait
+    // for libraries loading on another thread).
+    void startWorker();
     void workerLoop();
     bool commandPending(std::uint32_t seenSerial) const;
     void notifyReady();
@@ -216,6 +220,7 @@ private:
     std::mutex readyMutex_;
     std::condition_variable ready_;
 
+    std::once_flag workerStarted_;
     std::thread worker_;
 };
 
