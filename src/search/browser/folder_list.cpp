@@ -6,12 +6,14 @@
 
 #include <QApplication>
 #include <QStyle>
+#include <QTreeWidgetItemIterator>
 
 namespace kelvane::search {
 
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
+constexpr int kOpenRole = Qt::UserRole + 1; // on the way to the current folder: an open folder's icon
 
 } // namespace
 
@@ -39,27 +41,26 @@ bool FolderList::setPath(const QString& folder) {
     complete_ = !entries || entries->complete;
 
     clear();
-    const QIcon opened = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
     auto* item = new QTreeWidgetItem(this, {QStringLiteral("/")});
-    item->setIcon(0, opened);
     item->setData(0, kPathRole, QStringLiteral("/"));
+    item->setData(0, kOpenRole, true);
     QString way = QStringLiteral("/");
     for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         way = EntryPath(way, part);
         item = new QTreeWidgetItem(item, {files::DisplayPath(part)});
-        item->setIcon(0, opened);
         item->setData(0, kPathRole, way);
+        item->setData(0, kOpenRole, true);
     }
     QTreeWidgetItem* current = item;
     if (entries) {
         for (const QByteArray& name : entries->folders) {
             const QString sub = files::PathFromNative(name);
             auto* child = new QTreeWidgetItem(current, {files::DisplayPath(sub)});
-            child->setIcon(0, closed);
             child->setData(0, kPathRole, EntryPath(path_, sub));
         }
     }
+    if (shown_)
+        decorate();
     expandAll();
     setCurrentItem(current);
     scrollToItem(current);
@@ -73,6 +74,21 @@ void FolderList::open(QTreeWidgetItem* item) {
     // A folder gone since it was listed: the list is read again without it.
     if (!setPath(item->data(0, kPathRole).toString()))
         setPath(path_);
+}
+
+void FolderList::decorate() {
+    const QIcon opened = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    for (QTreeWidgetItemIterator it(this); *it; ++it)
+        (*it)->setIcon(0, (*it)->data(0, kOpenRole).toBool() ? opened : closed);
+}
+
+void FolderList::showEvent(QShowEvent* event) {
+    QTreeWidget::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        decorate();
+    }
 }
 
 void FolderList::mouseReleaseEvent(QMouseEvent* event) {

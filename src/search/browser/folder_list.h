@@ -31,11 +31,16 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void open(QTreeWidgetItem* item);
+    // The folders' icons come from the icon theme, whose look-up is slow: they are given once the
+    // list is first shown, not while the window that holds it is built.
+    void decorate();
 
     QString path_;
+    bool shown_ = false;
     int readError_ = 0;
     bool complete_ = true;
 };

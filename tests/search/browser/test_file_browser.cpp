@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -201,9 +202,33 @@ TEST_F(FileBrowserTest, DrivesAndFoldersLeadTheListsAndADriveThatHasGoneChangesN
         way << item->text(0);
     const QStringList expectedWay = (root + "/music/rock").split('/', Qt::SkipEmptyParts);
     EXPECT_EQ(way, QStringList{"/"} + expectedWay);
+    // The folders' icons: none while the panel has never been shown, then an open folder on the way
+    // down and a closed one on each sub-folder.
+    const auto icons = [this] {
+        const auto picture = [](const QIcon& icon) {
+            return icon.isNull() ? QImage() : icon.pixmap(16).toImage();
+        };
+        const QImage opened = picture(panel->Dir1->style()->standardIcon(QStyle::SP_DirOpenIcon));
+        const QImage closed = picture(panel->Dir1->style()->standardIcon(QStyle::SP_DirClosedIcon));
+        QStringList marks;
+        for (QTreeWidgetItemIterator it(panel->Dir1); *it; ++it) {
+            const QImage shown = picture((*it)->icon(0));
+            marks << (shown.isNull()    ? "none"
+                      : shown == opened ? "open"
+                      : shown == closed ? "closed"
+                                        : "other");
+        }
+        return marks;
+    };
+    const QStringList opened(way.size() - 1, "open");
+    EXPECT_EQ(icons(), QStringList(way.size(), "none"));
+    window.show();
+    panel->Show();
+    EXPECT_EQ(icons(), opened + QStringList{"closed"});
 
     open("rock");
     EXPECT_EQ(panel->Dir1->Path(), root + "/music/rock");
+    EXPECT_EQ(icons(), opened + QStringList{"open"}); // shown: at once
     EXPECT_EQ(panel->lstFiles->items(), QStringList{root + "/music/rock/r.mp3"});
     open("music");
     EXPECT_EQ(panel->lstFiles->items(), QStringList{root + "/music/m.mp3"});
