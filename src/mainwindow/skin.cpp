@@ -3,6 +3,7 @@
 // milliseconds.
 #include "mainwindow/skin.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,8 @@ static void InitSkinResource() {
 namespace kelvane::mainwindow {
 
 namespace {
+
+QIcon* programIcon = nullptr; // ProgramIcon's, until the application ends
 
 constexpr QImage::Format kFormat = QImage::Format_RGB32;
 
@@ -164,8 +167,17 @@ QString RegisterSkinResources() {
 }
 
 QIcon ProgramIcon() {
-    RegisterSkinResources();
-    return QIcon(QStringLiteral(":/kelvane/skin/kelvane.svg"));
+    // One icon for the process: its engine keeps each size it has drawn, so the windows and the
+    // notification icon share the drawings instead of each drawing its own.
+    if (!programIcon) {
+        RegisterSkinResources();
+        programIcon = new QIcon(QStringLiteral(":/kelvane/skin/kelvane.svg"));
+        qAddPostRoutine([] {
+            delete programIcon;
+            programIcon = nullptr;
+        });
+    }
+    return *programIcon;
 }
 
 Skin::Skin(QString cacheFolder) : cacheFolder_(std::move(cacheFolder)) {}
