@@ -2,14 +2,19 @@
 #include "controls/slider_skins.h"
 
 #include <QColor>
+#include <QImageReader>
 #include <QString>
 
 namespace kelvane::controls {
 
 namespace {
 
+// Read as the PNG files they are: left to find the format itself, Qt's reader would load every
+// image-format plugin to ask each of them first.
 QImage picture(const char* name) {
-    return QImage(QStringLiteral(":/controls/") + QString::fromLatin1(name));
+    QImageReader reader(QStringLiteral(":/controls/") + QString::fromLatin1(name), "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 } // namespace

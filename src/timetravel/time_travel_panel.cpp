@@ -14,8 +14,10 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSvgRenderer>
 
 #include <algorithm>
 #include <cmath>
@@ -167,6 +169,19 @@ QSize DigitBlock(int count, int style, int height, int width, int segmentGap, in
     if (!cell || count < 1)
         return {};
     return QSize(count * cell->width() + (count - 1) * digitGap, cell->height());
+}
+
+// An SVG picture at its own size, drawn as Qt's image reader draws it, by the SVG renderer
+// itself: through the reader, the first picture would make Qt load every image-format plugin to find
+// the one for it.
+QPixmap SvgPicture(const QString& file) {
+    QSvgRenderer renderer(file);
+    QImage image(renderer.defaultSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter, QRectF(image.rect()));
+    painter.end();
+    return QPixmap::fromImage(std::move(image));
 }
 
 void Name(forms::Timer& timer, const char* name, int intervalMs, bool enabled) {
@@ -339,7 +354,7 @@ void TimeTravelPanel::BuildRows(QWidget* host, forms::LayoutScaler& scaler, cons
 
         auto* colon = Own(new QLabel(host));
         colon->setObjectName(QStringLiteral("Picture%1").arg(r + 2));
-        colon->setPixmap(QPixmap(QLatin1String(colonFiles.at(r))));
+        colon->setPixmap(SvgPicture(QLatin1String(colonFiles.at(r))));
         colon->setScaledContents(true);
         colon->hide();
         scaler.add(colon, place.colon);
@@ -387,7 +402,7 @@ void TimeTravelPanel::BuildKeypad(QWidget* host, forms::LayoutScaler& scaler,
 
     Picture5 = Own(new QLabel(host));
     Picture5->setObjectName(QStringLiteral("Picture5"));
-    Picture5->setPixmap(QPixmap(QStringLiteral(":/kelvane/timetravel/loaded_lamp.svg")));
+    Picture5->setPixmap(SvgPicture(QStringLiteral(":/kelvane/timetravel/loaded_lamp.svg")));
     Picture5->setScaledContents(true);
     Picture5->hide();
     scaler.add(Picture5, layout.lamp);

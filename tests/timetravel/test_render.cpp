@@ -7,8 +7,12 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QImage>
+#include <QLabel>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using kelvane::timetravel::test::TimeMachine;
 
@@ -82,5 +86,24 @@ TEST(Render, TimeCircuitsAtScreenSizes) {
                 EXPECT_LE(label->fontMetrics().horizontalAdvance(kelvane::timetravel::MonthName(month)),
                           label->width())
                     << name.toStdString() << " " << month;
+    }
+}
+
+// The colons and the destination-loaded lamp are drawn from their SVG files without Qt's image
+// reader: they are the pictures the reader makes of those files, pixel for pixel.
+TEST(Render, PicturesAreTheirFilesAsTheImageReaderDrawsThem) {
+    TimeMachine machine;
+    const kelvane::timetravel::TimeTravelPanel& panel = *machine.panel;
+    const std::pair<const QLabel*, const char*> pictures[] = {
+        {panel.Picture2, ":/kelvane/timetravel/colon2.svg"},
+        {panel.Picture3, ":/kelvane/timetravel/colon3.svg"},
+        {panel.Picture4, ":/kelvane/timetravel/colon4.svg"},
+        {panel.Picture5, ":/kelvane/timetravel/loaded_lamp.svg"},
+    };
+    for (const auto& [label, file] : pictures) {
+        SCOPED_TRACE(file);
+        const QPixmap read(QString::fromLatin1(file));
+        ASSERT_FALSE(read.isNull());
+        EXPECT_EQ(label->pixmap().toImage(), read.toImage());
     }
 }
