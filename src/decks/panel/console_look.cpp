@@ -40,14 +40,15 @@ void PaintPlate(QPainter& p, const QRectF& r) {
     p.setPen(QPen(QColor(0x0a, 0x0a, 0x0c), 1.5));
     p.setBrush(metal);
     p.drawRoundedRect(r.adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
-    // Brushing: faint horizontal strokes.
-    p.setClipRect(r.adjusted(2, 2, -2, -2));
+    // Brushing: faint horizontal strokes, within any clip the caller set.
+    p.save();
+    p.setClipRect(r.adjusted(2, 2, -2, -2), Qt::IntersectClip);
     for (qreal y = r.top() + 3; y < r.bottom() - 2; y += 3) {
         const int shade = (static_cast<int>(y * 7.3) % 9);
         p.setPen(QColor(255, 255, 255, 4 + shade));
         p.drawLine(QPointF(r.left() + 2, y), QPointF(r.right() - 2, y));
     }
-    p.setClipping(false);
+    p.restore();
     // Bevel: a light upper edge, a dark lower edge.
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(255, 255, 255, 60), 1));

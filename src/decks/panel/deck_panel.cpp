@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -25,19 +26,26 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
         const double sx = width() / double(layout::kFrame9.width());
         const double sy = height() / double(layout::kFrame9.height());
         auto scaled = [&](const QRect& r) {
             return QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy);
         };
-        for (int d = 1; d <= 2; ++d)
-            look::PaintPlate(p, scaled(layout::DeckHousing(d)));
-        look::PaintPlate(p, scaled(layout::kMixerHousing));
-        look::PaintPlate(p, scaled(layout::kEffectsHousing));
-        for (int d = 1; d <= 2; ++d)
-            look::PaintScreen(p, scaled(layout::DeckScreen(d)));
+        // One rectangle of the exposed region at a time: the console's opaque controls cut holes in
+        // the region, and through a region every antialiased stroke is clipped span by span, many
+        // times slower than through a rectangle. Nothing is drawn twice; a gradient may round one
+        // or two levels apart where a rectangle's edge cuts it.
+        for (const QRect& exposed : event->region()) {
+            p.setClipRect(exposed);
+            for (int d = 1; d <= 2; ++d)
+                look::PaintPlate(p, scaled(layout::DeckHousing(d)));
+            look::PaintPlate(p, scaled(layout::kMixerHousing));
+            look::PaintPlate(p, scaled(layout::kEffectsHousing));
+            for (int d = 1; d <= 2; ++d)
+                look::PaintScreen(p, scaled(layout::DeckScreen(d)));
+        }
     }
 };
 

@@ -7,6 +7,11 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 using namespace kelvane;
 using namespace kelvane::testing;
@@ -105,3 +110,38 @@ TEST(ConsoleRender, LegibleAt1920x1080And1366x768) {
 }
 
 } // namespace
+
+// A housing is painted within the clip its caller sets: the console paints its exposed region one
+// rectangle at a time, and a housing painted in two halves is the housing painted whole (within the
+// rounding of its gradients at the cut), with nothing drawn twice.
+TEST(ConsoleRender, AHousingPaintedInPiecesIsTheHousingPaintedWhole) {
+    const QRectF housing(10.3, 12.7, 420.4, 260.2);
+    const auto painted = [&](const std::vector<QRect>& pieces) {
+        QImage image(450, 290, QImage::Format_RGB32);
+        image.fill(QColor(90, 40, 40));
+        QPainter p(&image);
+        for (const QRect& piece : pieces) {
+            if (!piece.isNull())
+                p.setClipRect(piece);
+            decks::look::PaintPlate(p, housing);
+        }
+        return image;
+    };
+    const QImage whole = painted({QRect()});
+    const QImage halves =
+        painted({QRect(0, 0, 450, 137), QRect(0, 137, 211, 153), QRect(211, 137, 239, 153)});
+    int differing = 0, worst = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x) {
+            const QRgb a = whole.pixel(x, y), b = halves.pixel(x, y);
+            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b))});
+            differing += d > 0;
+            worst = std::max(worst, d);
+        }
+    EXPECT_LE(worst, 2);
+    EXPECT_LT(differing, whole.width() * 2 + whole.height() * 2); // along the cuts at most
+    // One piece alone paints nothing outside it.
+    const QImage top = painted({QRect(0, 0, 450, 137)});
+    EXPECT_EQ(top.copy(0, 137, 450, 153), painted({QRect(0, 0, 1, 1)}).copy(0, 137, 450, 153));
+}
