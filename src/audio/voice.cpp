@@ -134,7 +134,7 @@ void VoiceImpl::close() {
         requestedGen_.fetch_add(1, std::memory_order_release);
         commandSerial_.fetch_add(1);
     }
-    startWorker();
+    // A voice never opened has no worker and nothing to close: one started later finds it empty.
     state_.store(static_cast<int>(VoiceState::Empty));
     producerWakeup_.give();
     stir_.stir();
