@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 namespace kelvane::segmentdisplay {
 
@@ -53,7 +54,32 @@ void MorphDisplay::Terminate() {
     DeletePatternBrush();
 }
 
+const QImage& MorphDisplay::surfaceImage() {
+    DrawHeld();
+    return surface_;
+}
+
+bool MorphDisplay::HoldDrawing(unsigned steps) {
+    if (isVisible())
+        return false;
+    held_ |= steps;
+    return true;
+}
+
+void MorphDisplay::DrawHeld() {
+    const unsigned steps = std::exchange(held_, 0u);
+    if (steps & kHoldRebuild)
+        Rebuild();
+    if (steps & kHoldGradient)
+        CreateBackgroundGradient();
+    if (steps & kHoldRedraw)
+        Redraw();
+    else if (steps & kHoldValue)
+        ShowValue(true);
+}
+
 void MorphDisplay::paintEvent(QPaintEvent* event) {
+    DrawHeld();
     QPainter painter(this);
     if (surface_.isNull()) {
         painter.fillRect(event->rect(), Qt::black);
@@ -64,13 +90,17 @@ void MorphDisplay::paintEvent(QPaintEvent* event) {
 
 void MorphDisplay::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (HoldDrawing(kHoldRebuild | kHoldRedraw))
+        return;
     Rebuild();
     Redraw();
 }
 
 void MorphDisplay::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // At run time showing paints nothing: the picture comes from the resize, a property or a value.
+    // Showing paints nothing of its own: the picture comes from the resize, a property or a value,
+    // held back while the control was hidden.
+    DrawHeld();
     ResetThousandsMarks();
 }
 
@@ -218,11 +248,16 @@ void MorphDisplay::CalcLayout() {
 // ---------------------------------------------------------------------------------------------
 // Value display
 
-void MorphDisplay::ShowValue(bool forced) {
+void MorphDisplay::NormaliseValue() {
     QString& text = p_.value;
     text = text.toUpper();
     if (text.startsWith(QLatin1Char('.')))
         text.prepend(QLatin1Char('0'));
+}
+
+void MorphDisplay::ShowValue(bool forced) {
+    NormaliseValue();
+    const QString& text = p_.value;
     const bool negative = ReadsAsNegative(text);
     if (negative != showingNegative_) {
         // The sign changed: every cell counts as changed, so that all repaint in the new colours.

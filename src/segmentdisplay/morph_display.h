@@ -62,8 +62,9 @@ public:
     // Writes all 45 properties; those equal to their defaults are not stored.
     void WriteProperties(forms::PropertyBag& bag) const;
 
-    // The control's persistent drawing surface, as last drawn.
-    const QImage& surfaceImage() const { return surface_; }
+    // The control's persistent drawing surface, drawn first if the control held back its drawing
+    // while hidden.
+    const QImage& surfaceImage();
 
     // Every property's getter Name() and setter SetName, one pair per row of the property table.
     // SetTheme with 1 to 6 applies a preset (and its size); any number repaints the whole control.
@@ -138,6 +139,14 @@ private:
     };
     void Changed(const char* name, Then then);
     void RebuildIfHeld();
+    // While the control is hidden nothing is drawn: a resize or a setter only notes which steps of
+    // drawing it would have taken, and those steps run once, at the size and with the properties
+    // the control then has, when it is shown, painted or asked for its surface. A hidden window's
+    // displays are sized and set several times while it is built; drawing each time went unseen.
+    enum Held : unsigned { kHoldRebuild = 1, kHoldGradient = 2, kHoldRedraw = 4, kHoldValue = 8 };
+    bool HoldDrawing(unsigned steps);
+    void HoldSetter(Then then);
+    void DrawHeld();
     void ApplyPreset(int theme);
 
     void Initialize();
@@ -179,6 +188,8 @@ private:
     void RestoreInside(const QRegion& region);
     void RestoreRect(int x, int y, int w, int h);
 
+    // The value kept upper-cased and with a "0" before a leading ".".
+    void NormaliseValue();
     void ShowValue(bool forced);
     // Repaints the part of the control where the surface differs from what was last shown.
     void Present();
@@ -240,6 +251,7 @@ private:
     int pointLeft_ = -1, pointTop_ = 0;
     int colonLeft_ = -1, colonTop_ = 0, colonLeft2_ = 0, colonTop2_ = 0;
     bool pictureChanged_ = false;
+    unsigned held_ = 0;           // the steps of drawing held back while hidden (Held)
     int rebuildHolds_ = 0;        // RebuildOnce scopes alive
     bool rebuildWaiting_ = false; // a setter's rebuild held by them
 };

@@ -21,12 +21,53 @@ void MorphDisplay::RebuildIfHeld() {
     if (!rebuildWaiting_)
         return;
     rebuildWaiting_ = false;
+    if (HoldDrawing(kHoldRebuild | kHoldValue))
+        return;
     Rebuild();
     ShowValue(true);
 }
 
+void MorphDisplay::HoldSetter(Then then) {
+    // What the setter changes besides the picture still happens now.
+    NormaliseValue();
+    switch (then) {
+    case Then::Nothing:
+        break;
+    case Then::PictureRebuild:
+        pictureChanged_ = true;
+        [[fallthrough]];
+    case Then::Rebuild:
+    case Then::RebuildThenTell:
+        HoldDrawing(kHoldRebuild | kHoldValue);
+        break;
+    case Then::Redraw:
+        HoldDrawing(kHoldRedraw);
+        break;
+    case Then::GradientRedraw:
+        HoldDrawing(kHoldGradient | kHoldRedraw);
+        break;
+    case Then::RebuildRedraw:
+        HoldDrawing(kHoldRebuild | kHoldRedraw);
+        break;
+    case Then::Value:
+    case Then::ChangedCellsThenTell:
+        HoldDrawing(kHoldValue);
+        break;
+    case Then::Theme:
+        if (p_.theme >= 1 && p_.theme <= 6)
+            ApplyPreset(p_.theme);
+        HoldDrawing(kHoldRebuild | kHoldRedraw);
+        break;
+    }
+}
+
 void MorphDisplay::Changed(const char* name, Then then) {
     const QString key = QString::fromLatin1(name);
+    if (!isVisible() && then != Then::Nothing) {
+        HoldSetter(then);
+        emit propertyChanged(key);
+        return;
+    }
     if (then == Then::Rebuild && rebuildHolds_ > 0) {
         emit propertyChanged(key);
         rebuildWaiting_ = true;
@@ -225,7 +266,8 @@ void MorphDisplay::ReadProperties(const forms::PropertyBag& bag) {
         if (p_.segmentHeight % 2 != 0)
             ++p_.segmentHeight;
     }
-    Rebuild();
+    if (!HoldDrawing(kHoldRebuild))
+        Rebuild();
 }
 
 void MorphDisplay::WriteProperties(forms::PropertyBag& bag) const {

@@ -307,7 +307,7 @@ TEST_F(Form1Test, ControlsAreUncoveredAndApartOnCommonScreens) {
         ASSERT_TRUE(time.Timer1.fire());
         const double f = std::min(screen.width() / 1022.0, screen.height() / 770.0);
         for (const auto& [n, designed] : designLit) {
-            const segmentdisplay::MorphDisplay* d = time.MorphDisplay(n);
+            segmentdisplay::MorphDisplay* d = time.MorphDisplay(n);
             const QRect lit = LitBounds(d->surfaceImage());
             SCOPED_TRACE(::testing::Message()
                          << "MorphDisplay" << n << " lit " << lit.x() << "," << lit.y() << " " << lit.width()

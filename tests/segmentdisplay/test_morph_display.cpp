@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 using kelvane::forms::PropertyBag;
 using kelvane::segmentdisplay::MorphDisplay;
@@ -860,4 +862,94 @@ TEST(MorphDisplay, HeldRebuildsComeOnceWithTheSamePicture) {
     ASSERT_EQ(toldHeld.count(), toldInTurn.count());
     for (int i = 0; i < toldHeld.count(); ++i)
         EXPECT_EQ(toldHeld.at(i).at(0), toldInTurn.at(i).at(0)) << i;
+}
+
+// A hidden control draws nothing until it is shown, painted or asked for its surface; what it then
+// shows is what drawing each step in turn would have left. Each sequence runs on a control whose
+// window was never shown, on one hidden after it was shown, and on a twin that stays on screen.
+TEST(MorphDisplay, HiddenControlsDrawOnceWhatEachStepWouldHaveDrawn) {
+    const PropertyBag clockRow = Bag({{"NumDigits", 4},
+                                      {"SegmentStyle", 0},
+                                      {"SegmentFillStyle", 2},
+                                      {"SegmentHeight", 18},
+                                      {"SegmentWidth", 6},
+                                      {"ShowExponent", false},
+                                      {"Value", "12.5"},
+                                      {"Seg3DColor1", 0x8000},
+                                      {"Seg3DColor2", 0xFF00}});
+    struct Sequence {
+        const char* name;
+        std::function<void(MorphDisplay&)> steps;
+    };
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(qRgb(0x20, 0x40, 0x60));
+    const std::vector<Sequence> sequences = {
+        {"values",
+         [](MorphDisplay& d) {
+             d.SetValue("88.8");
+             d.SetValue(".5e");
+         }},
+        {"sign change",
+         [](MorphDisplay& d) {
+             d.SetValue("-7");
+         }},
+        {"the window's rescale",
+         [](MorphDisplay& d) {
+             const MorphDisplay::RebuildOnce once(d);
+             d.resize(300, 90);
+             d.SetSegmentHeight(24);
+             d.SetSegmentWidth(10);
+             d.SetBorderWidth(2);
+             d.SetXOffset(4);
+             d.SetYOffset(5);
+         }},
+        {"colours and corners",
+         [](MorphDisplay& d) {
+             d.SetBackColor1(0x404040);
+             d.SetBackAngle(45);
+             d.SetBorderColor(0x00FF00);
+             d.SetCurveTopLeft(8);
+             d.SetSeg3DColor2(0xFF);
+             d.SetValue("3");
+         }},
+        {"theme",
+         [](MorphDisplay& d) {
+             d.SetTheme(2);
+         }},
+        {"picture",
+         [&](MorphDisplay& d) {
+             d.SetPicture(picture);
+             d.SetValue("4");
+         }},
+    };
+    for (const Sequence& sequence : sequences) {
+        SCOPED_TRACE(sequence.name);
+        auto onScreen = Shown(clockRow, QSize(260, 80));
+        auto hiddenAfter = Shown(clockRow, QSize(260, 80));
+        QWidget neverShownWindow;
+        neverShownWindow.resize(280, 100);
+        auto* neverShown = new MorphDisplay(clockRow, &neverShownWindow);
+        neverShown->setGeometry(10, 10, 260, 80);
+        hiddenAfter->hide();
+
+        QSignalSpy toldOnScreen(onScreen.get(), &MorphDisplay::propertyChanged);
+        QSignalSpy toldNeverShown(neverShown, &MorphDisplay::propertyChanged);
+        sequence.steps(*onScreen);
+        sequence.steps(*hiddenAfter);
+        sequence.steps(*neverShown);
+
+        EXPECT_EQ(neverShown->Value(), onScreen->Value()); // kept upper-cased at once
+        EXPECT_EQ(neverShown->size(), onScreen->size());
+        ASSERT_EQ(toldNeverShown.count(), toldOnScreen.count());
+        for (int i = 0; i < toldOnScreen.count(); ++i)
+            EXPECT_EQ(toldNeverShown.at(i).at(0), toldOnScreen.at(i).at(0)) << i;
+
+        const QImage expected = onScreen->surfaceImage().copy();
+        EXPECT_EQ(neverShown->grab().toImage().convertToFormat(QImage::Format_RGB32), expected);
+        EXPECT_EQ(neverShown->surfaceImage(), expected);
+        hiddenAfter->show();
+        EXPECT_EQ(hiddenAfter->surfaceImage(), expected);
+        neverShownWindow.show();
+        EXPECT_EQ(neverShown->surfaceImage(), expected);
+    }
 }
