@@ -12,12 +12,21 @@
 
 namespace kelvane::audio {
 
+// How a ring's storage starts. Zeroed: every page is written when the ring is made, so that a
+// producer on the audio thread never takes a page fault on its first pass. Untouched: the
+// producer's first writes bring the pages in, and a ring never filled costs no memory (the consumer
+// reads only what was written).
+enum class RingStorage { Zeroed, Untouched };
+
 // Interleaved frames of `channels` samples. The producer writes, the consumer reads and may skip.
 template <typename Sample> class FrameRing {
 public:
-    FrameRing(std::size_t capacityFrames, int channels)
+    FrameRing(std::size_t capacityFrames, int channels, RingStorage storage = RingStorage::Zeroed)
         : capacity_(capacityFrames), channels_(channels),
-          data_(std::make_unique<Sample[]>(capacityFrames * static_cast<std::size_t>(channels))) {}
+          data_(storage == RingStorage::Zeroed
+                    ? std::make_unique<Sample[]>(capacityFrames * static_cast<std::size_t>(channels))
+                    : std::make_unique_for_overwrite<Sample[]>(capacityFrames *
+                                                               static_cast<std::size_t>(channels))) {}
 
     std::size_t capacity() const { return capacity_; }
     int channels() const { return channels_; }

@@ -121,8 +121,9 @@ protected:
     std::atomic<std::uint32_t> dropRequested_{0};
     std::atomic<ProducerWait> producerWaits_{ProducerWait::Nothing};
 
-    // Producer -> audio.
-    FrameRing<float> ring_{kRingFrames, 2};
+    // Producer -> audio. Its producer is the voice's worker or the stream's own thread, never the
+    // audio thread, and a voice never loaded leaves it untouched.
+    FrameRing<float> ring_{kRingFrames, 2, RingStorage::Untouched};
     SpscQueue<Marker, 64> markers_;
     std::atomic<std::uint32_t> flushGen_{0};
     std::atomic<std::uint64_t> lastFlushIndex_{0};
