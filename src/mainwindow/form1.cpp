@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdio>
@@ -150,8 +151,8 @@ Form1::Form1(Form1Services services, QWidget* parent)
                 search_->StopPreviewTimers();
         };
         jukebox.hooks.showFileBrowser = [this] {
-            if (fileBrowser_)
-                fileBrowser_->Show();
+            if (search::FileBrowserPanel* browser = fileBrowser())
+                browser->Show();
         };
         jukebox.hooks.refreshKeypad = [this] {
             if (mp3Folders_)
@@ -193,32 +194,9 @@ Form1::Form1(Form1Services services, QWidget* parent)
         searchPlaces.frame7 = design::kFrame7;
         searchPlaces.command41Strip = picture8_;
         searchPlaces.command41 = QRect(562, 10, 60, 32);
+        searchPlaces.frameLater = true;
         search_ = std::make_unique<search::SearchPanel>(std::move(search), searchPlaces);
         search_->RegisterLayout(scaler_);
-
-        // The file browser, over the DJ console as the search is.
-        search::FileBrowserServices browser;
-        browser.Playlist = jukebox_->Playlist;
-        fileBrowser_ = std::make_unique<search::FileBrowserPanel>(std::move(browser), this, design::kFrame5);
-        fileBrowser_->RegisterLayout(scaler_);
-
-        // The mp3-folder list over the keypad, whose digits it hides while it shows.
-        search::Mp3FolderBrowserServices folders;
-        folders.wmp1 = wmp1_.get();
-        folders.pickFolder = [this](const QString& title) {
-            return forms::PickFolder(this, title);
-        };
-        folders.hideKeypad = [this] {
-            for (QPushButton* key : time_->letter)
-                key->hide();
-            jukebox_->Command11->hide();
-            jukebox_->Command12->hide();
-        };
-        mp3Folders_ = std::make_unique<search::Mp3FolderBrowser>(
-            std::move(folders), this,
-            search::Mp3FolderBrowserPlaces{QRect(500, 190, 140, 100), QRect(24, 284, 20, 16),
-                                           QRect(48, 284, 20, 16)});
-        mp3Folders_->RegisterLayout(scaler_);
     }
 
     // The DJ console in Frame9, around the meter and "Exit"; "DJ MIX" on the lower strip.
@@ -307,7 +285,7 @@ void Form1::Load() {
         media_->settings.setVolume(100);
     // 7. The search type: the first entry, "mp3".
     if (search_)
-        search_->Combo3->setCurrentIndex(0);
+        search_->ChooseStartType(0);
 
     // 8. The jump's speed count.
     time_->ResetJumpSpeed();
@@ -488,6 +466,51 @@ void Form1::Command13_Click() {
         services_.endProgram();
 }
 
+void Form1::BuildHiddenPanels() {
+    if (fileBrowser_ || !jukebox_)
+        return;
+    search_->BuildFrame();
+
+    // The file browser, over the DJ console as the search is.
+    search::FileBrowserServices browser;
+    browser.Playlist = jukebox_->Playlist;
+    fileBrowser_ = std::make_unique<search::FileBrowserPanel>(std::move(browser), this, design::kFrame5);
+    fileBrowser_->RegisterLayout(scaler_);
+
+    // The mp3-folder list over the keypad, whose digits it hides while it shows.
+    search::Mp3FolderBrowserServices folders;
+    folders.wmp1 = wmp1_.get();
+    folders.pickFolder = [this](const QString& title) {
+        return forms::PickFolder(this, title);
+    };
+    folders.hideKeypad = [this] {
+        for (QPushButton* key : time_->letter)
+            key->hide();
+        jukebox_->Command11->hide();
+        jukebox_->Command12->hide();
+    };
+    mp3Folders_ = std::make_unique<search::Mp3FolderBrowser>(
+        std::move(folders), this,
+        search::Mp3FolderBrowserPlaces{QRect(500, 190, 140, 100), QRect(24, 284, 20, 16),
+                                       QRect(48, 284, 20, 16)});
+    mp3Folders_->RegisterLayout(scaler_);
+}
+
+search::SearchPanel* Form1::search() {
+    BuildHiddenPanels();
+    return search_.get();
+}
+
+search::FileBrowserPanel* Form1::fileBrowser() {
+    BuildHiddenPanels();
+    return fileBrowser_.get();
+}
+
+search::Mp3FolderBrowser* Form1::mp3FolderBrowser() {
+    BuildHiddenPanels();
+    return mp3Folders_.get();
+}
+
 void Form1::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     Skin& skin = services_.skin ? *services_.skin : skin_;
@@ -495,6 +518,7 @@ void Form1::paintEvent(QPaintEvent*) {
     if (!painted_) {
         painted_ = true;
         emit firstFramePainted();
+        QTimer::singleShot(0, this, &Form1::BuildHiddenPanels);
     }
 }
 

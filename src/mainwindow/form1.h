@@ -81,11 +81,11 @@ public:
     // without an engine to play on).
     JukeboxPanel* jukebox() const { return jukebox_.get(); }
     // The music search, Frame7, and its result list and preview (none without an engine).
-    search::SearchPanel* search() const { return search_.get(); }
+    search::SearchPanel* search();
     // The file browser, Frame5, that the jukebox's ADD shows (none without an engine).
-    search::FileBrowserPanel* fileBrowser() const { return fileBrowser_.get(); }
+    search::FileBrowserPanel* fileBrowser();
     // The mp3-folder list juke and its two hidden buttons (none without an engine).
-    search::Mp3FolderBrowser* mp3FolderBrowser() const { return mp3Folders_.get(); }
+    search::Mp3FolderBrowser* mp3FolderBrowser();
     // The four players, on the engine (none without one): the jukebox, the search preview and the
     // effects, the keypad and time-travel sounds, and one that is only ever stopped.
     mediaplayer::MediaPlayer* Media() const { return media_.get(); }
@@ -107,6 +107,9 @@ protected:
 
 private:
     void ProbeCdDrives();
+    // The hidden panels (the search's Frame7, the file browser and the mp3-folder list): made once
+    // the first frame is painted, or at once when something needs them before that.
+    void BuildHiddenPanels();
 
     Form1Services services_;
     forms::LayoutScaler scaler_;

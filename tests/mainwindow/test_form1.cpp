@@ -329,6 +329,87 @@ TEST_F(Form1Test, ControlsAreUncoveredAndApartOnCommonScreens) {
     form->Command13_Click();
 }
 
+// The hidden panels (the search's Frame7 controls, the file browser and the mp3-folder list) are
+// made only once the window's first frame is painted, or when something needs them first, at the
+// scale the window then has: each of their controls has the place, the font and the visibility it
+// has when made with the window and scaled with it, and start-up's choices reach them.
+TEST_F(Form1Test, HiddenPanelsComeAfterTheFirstFrameAsIfMadeWithTheWindow) {
+    const QRect screen(0, 0, 1600, 900);
+    const auto controls = [](QWidget* top) { // those the panels name and place, not Qt's own parts
+        std::vector<QWidget*> all{top};
+        for (QWidget* w : top->findChildren<QWidget*>())
+            if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+                all.push_back(w);
+        return all;
+    };
+    const auto panels = [&](Form1& form) {
+        std::vector<QWidget*> all = controls(form.search()->Frame7);
+        for (QWidget* w : controls(form.fileBrowser()->Frame5))
+            all.push_back(w);
+        for (QWidget* w : {static_cast<QWidget*>(form.search()->Command41),
+                           static_cast<QWidget*>(form.mp3FolderBrowser()->juke),
+                           static_cast<QWidget*>(form.mp3FolderBrowser()->Command14),
+                           static_cast<QWidget*>(form.mp3FolderBrowser()->Command15)})
+            all.push_back(w);
+        return all;
+    };
+    const auto made = [](Form1& form, const char* name) {
+        return form.findChild<QWidget*>(QLatin1String(name)) != nullptr;
+    };
+
+    auto madeFirst = makeForm(true);
+    ASSERT_NE(madeFirst->fileBrowser(), nullptr); // made at once when asked for
+    madeFirst->Load();
+    madeFirst->setWindowState(Qt::WindowNoState);
+    madeFirst->show();
+    madeFirst->setGeometry(screen);
+
+    auto late = makeForm(true);
+    late->Load();
+    for (const char* name : {"Combo3", "LstV1", "Frame5", "juke"})
+        EXPECT_FALSE(made(*late, name)) << name;
+    EXPECT_TRUE(made(*late, "Frame7"));
+    EXPECT_TRUE(made(*late, "Command41")); // "Search" on the lower strip is in the first frame
+    late->setWindowState(Qt::WindowNoState);
+    late->show();
+    late->setGeometry(screen);
+    late->grab(); // the first frame
+    EXPECT_FALSE(made(*late, "Frame5"));
+    QCoreApplication::processEvents(); // the turn after it
+    for (const char* name : {"Combo3", "LstV1", "Frame5", "juke"})
+        EXPECT_TRUE(made(*late, name)) << name;
+    EXPECT_TRUE(late->findChild<QWidget*>(QStringLiteral("Frame5"))->isHidden());
+    EXPECT_TRUE(late->findChild<QWidget*>(QStringLiteral("Frame7"))->isHidden());
+    EXPECT_EQ(late->findChild<QComboBox*>(QStringLiteral("Combo3"))->currentText(), "mp3");
+    // Scaled: 12 pixels at the design size, by 900 / 770 here.
+    EXPECT_EQ(late->findChild<QWidget*>(QStringLiteral("Label17"))->font().pixelSize(), 14);
+
+    const std::vector<QWidget*> expected = panels(*madeFirst), got = panels(*late);
+    ASSERT_GE(got.size(), 26u);
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(expected[i]->objectName().toStdString());
+        EXPECT_EQ(got[i]->objectName(), expected[i]->objectName());
+        EXPECT_EQ(got[i]->geometry(), expected[i]->geometry());
+        EXPECT_EQ(got[i]->font(), expected[i]->font());
+        EXPECT_EQ(got[i]->isHidden(), expected[i]->isHidden());
+    }
+    late->Command13_Click();
+    madeFirst->Command13_Click();
+
+    // "Search" pressed before the panel's controls are made makes and shows them.
+    auto early = makeForm(true);
+    early->Load();
+    auto* button = early->findChild<QPushButton*>(QStringLiteral("Command41"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(made(*early, "Combo3"));
+    button->click();
+    EXPECT_TRUE(made(*early, "Combo3"));
+    EXPECT_FALSE(early->findChild<QWidget*>(QStringLiteral("Frame7"))->isHidden());
+    EXPECT_EQ(early->findChild<QComboBox*>(QStringLiteral("Combo3"))->currentText(), "mp3");
+    early->Command13_Click();
+}
+
 // The window as a user leaves it, nothing playing: the timers that run meanwhile tick again and
 // again (the track slider's 40 times a second, the clock rows' and the decks' 10 times), and
 // nothing on the screen is repainted, since every tick writes what is already shown.

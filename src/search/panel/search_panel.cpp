@@ -90,76 +90,100 @@ SearchPanel::SearchPanel(SearchServices services, SearchContainers containers, Q
     Frame7->setGeometry(containers_.frame7);
     Frame7->hide();
 
+    QFont strip; // as the transport buttons beside it
+    strip.setPixelSize(13);
+    Command41 = AddButton(containers_.command41Strip, "Command41", QStringLiteral("Search"),
+                          containers_.command41, &SearchPanel::Command41_Click, strip);
+
+    connect(&Timer20, &forms::Timer::Tick, this, &SearchPanel::Timer20_Timer);
+    connect(&Timer21, &forms::Timer::Tick, this, &SearchPanel::Timer21_Timer);
+    connect(&Timer23, &forms::Timer::Tick, this, &SearchPanel::Timer23_Timer);
+    if (!containers_.frameLater)
+        BuildFrame();
+}
+
+void SearchPanel::BuildFrame() {
+    if (LstV1)
+        return;
+    const std::size_t firstNew = layout_.size();
     const QColor yellow(255, 255, 0), amber(255, 176, 40);
-    const auto place = [this](QWidget* w, const char* name, const QRect& rect, const QFont& font) {
-        w->setObjectName(QLatin1String(name));
-        w->setGeometry(rect);
-        w->setFont(font);
-        layout_.emplace_back(w, rect);
-    };
     const auto label = [&](const char* name, const QString& text, const QRect& rect, int pixels) {
         auto* l = new QLabel(Frame7);
         l->setTextFormat(Qt::PlainText);
         l->setText(text);
-        place(l, name, rect, DigitalFont(pixels));
+        Place(l, name, rect, DigitalFont(pixels));
         QPalette palette = l->palette();
         palette.setColor(QPalette::WindowText, amber);
         l->setPalette(palette);
         return l;
     };
-    const auto button = [&](QWidget* container, const char* name, const QString& caption, const QRect& rect,
+    const auto button = [&](const char* name, const QString& caption, const QRect& rect,
                             void (SearchPanel::*handler)(), const QFont& font) {
-        auto* b = new QPushButton(caption, container);
-        b->setFocusPolicy(Qt::NoFocus);
-        place(b, name, rect, font);
-        connect(b, &QPushButton::clicked, this, handler);
-        return b;
+        return AddButton(Frame7, name, caption, rect, handler, font);
     };
 
     Label24 = label("Label24", QStringLiteral("SEARCH USB/SD/CD/DVD FOR MUSIC  "), QRect(12, 8, 440, 24), 16);
     Label22 = label("Label22", QStringLiteral("Look in:"), QRect(12, 42, 80, 24), 12);
     Drive2 = new DriveList(services_.volumes, Frame7);
-    place(Drive2, "Drive2", QRect(92, 42, 262, 24), DigitalFont(12));
+    Place(Drive2, "Drive2", QRect(92, 42, 262, 24), DigitalFont(12));
     Colour(Drive2, yellow, Qt::black);
     Label27 = label("Label27", QStringLiteral("File Type:"), QRect(364, 42, 96, 24), 12);
     Combo3 = new QComboBox(Frame7);
     Combo3->setEditable(false);
     Combo3->addItems(kSearchTypes);
-    Combo3->setCurrentIndex(-1); // start-up chooses the first
+    Combo3->setCurrentIndex(startType_); // none until start-up chooses the first
     Combo3->setToolTip(QStringLiteral("Choose the file type"));
-    place(Combo3, "Combo3", QRect(460, 42, 80, 24), DigitalFont(12));
+    Place(Combo3, "Combo3", QRect(460, 42, 80, 24), DigitalFont(12));
     const QFont buttons = DigitalFont(12);
-    cmdsearch = button(Frame7, "cmdsearch", QStringLiteral("Search"), QRect(548, 42, 80, 24),
+    cmdsearch = button("cmdsearch", QStringLiteral("Search"), QRect(548, 42, 80, 24),
                        &SearchPanel::cmdsearch_Click, buttons);
-    Command39 = button(Frame7, "Command39", QStringLiteral("ADD"), QRect(12, 74, 80, 26),
+    Command39 = button("Command39", QStringLiteral("ADD"), QRect(12, 74, 80, 26),
                        &SearchPanel::Command39_Click, buttons);
     Command39->hide();
-    Command43 = button(Frame7, "Command43", QStringLiteral("STOP"), QRect(100, 74, 80, 26),
+    Command43 = button("Command43", QStringLiteral("STOP"), QRect(100, 74, 80, 26),
                        &SearchPanel::Command43_Click, buttons);
-    Command40 = button(Frame7, "Command40", QStringLiteral("EXIT"), QRect(548, 74, 80, 26),
+    Command40 = button("Command40", QStringLiteral("EXIT"), QRect(548, 74, 80, 26),
                        &SearchPanel::Command40_Click, buttons);
     Label26 = label("Label26", QString(), QRect(188, 74, 352, 26), 11);
     Colour(Label26, yellow, Qt::black);
     LstV1 = new ResultList(Frame7);
     QFont listFont;
     listFont.setPixelSize(12);
-    place(LstV1, "LstV1", QRect(12, 108, 616, 278), listFont);
-
-    QFont strip; // as the transport buttons beside it
-    strip.setPixelSize(13);
-    Command41 = button(containers_.command41Strip, "Command41", QStringLiteral("Search"),
-                       containers_.command41, &SearchPanel::Command41_Click, strip);
+    Place(LstV1, "LstV1", QRect(12, 108, 616, 278), listFont);
 
     connect(LstV1, &ResultList::ColumnClick, this, &SearchPanel::LstV1_ColumnClick);
     connect(LstV1, &ResultList::DblClick, this, &SearchPanel::LstV1_DblClick);
-    connect(&Timer20, &forms::Timer::Tick, this, &SearchPanel::Timer20_Timer);
-    connect(&Timer21, &forms::Timer::Tick, this, &SearchPanel::Timer21_Timer);
-    connect(&Timer23, &forms::Timer::Tick, this, &SearchPanel::Timer23_Timer);
+    if (scaler_)
+        for (std::size_t i = firstNew; i < layout_.size(); ++i)
+            scaler_->add(layout_[i].first, layout_[i].second);
+}
+
+void SearchPanel::Place(QWidget* control, const char* name, const QRect& rect, const QFont& font) {
+    control->setObjectName(QLatin1String(name));
+    control->setGeometry(rect);
+    control->setFont(font);
+    layout_.emplace_back(control, rect);
+}
+
+QPushButton* SearchPanel::AddButton(QWidget* container, const char* name, const QString& caption,
+                                    const QRect& rect, void (SearchPanel::*handler)(), const QFont& font) {
+    auto* b = new QPushButton(caption, container);
+    b->setFocusPolicy(Qt::NoFocus);
+    Place(b, name, rect, font);
+    connect(b, &QPushButton::clicked, this, handler);
+    return b;
+}
+
+void SearchPanel::ChooseStartType(int index) {
+    startType_ = index;
+    if (Combo3)
+        Combo3->setCurrentIndex(index);
 }
 
 SearchPanel::~SearchPanel() = default;
 
 void SearchPanel::RegisterLayout(forms::LayoutScaler& scaler) {
+    scaler_ = &scaler;
     scaler.add(Frame7, containers_.frame7);
     for (const auto& [control, rect] : layout_)
         scaler.add(control, rect);
@@ -178,6 +202,7 @@ QString SearchPanel::selectedPath() const {
 }
 
 void SearchPanel::Command41_Click() {
+    BuildFrame();
     Frame7->show();
     Frame7->raise();
 }
@@ -323,6 +348,8 @@ void SearchPanel::LstV1_DblClick() {
 }
 
 void SearchPanel::Timer20_Timer() {
+    if (!Label26)
+        return; // no status line yet, and ADD hidden as it would be
     if (Label26->text().isEmpty())
         Command39->hide();
     else if (services_.WindowsMediaPlayer1->controls.currentPosition() != 0)

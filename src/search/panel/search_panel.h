@@ -64,6 +64,9 @@ struct SearchContainers {
     QRect frame7; // Frame7's design rectangle on the main window
     QWidget* command41Strip = nullptr;
     QRect command41; // Command41's design rectangle in its strip
+    // Frame7's controls made only by BuildFrame (or when the panel first needs them), for a window
+    // that shows its first frame before the hidden panel is made; made at once otherwise.
+    bool frameLater = false;
 };
 
 // The drive list: refilled each time it drops down, so that a medium put in since shows.
@@ -91,8 +94,13 @@ public:
     SearchPanel(SearchServices services, SearchContainers containers, QObject* parent = nullptr);
     ~SearchPanel() override;
 
-    // Every control of the panel with its design rectangle and font.
+    // Every control of the panel with its design rectangle and font; Frame7's, when they are made
+    // later, as they are made (the scaler outlives the panel).
     void RegisterLayout(forms::LayoutScaler& scaler);
+    // Makes Frame7's controls, once; until then the pointers to them below are null.
+    void BuildFrame();
+    // The type start-up chooses in Combo3, now or as the control is made.
+    void ChooseStartType(int index);
 
     void Command41_Click(); // "Search": shows Frame7
     void cmdsearch_Click(); // "Search" on the panel: runs a search
@@ -119,17 +127,17 @@ public:
     QString recordPath() const { return recordPath_; }
 
     QWidget* Frame7;
-    QLabel* Label22; // "Look in:"
-    DriveList* Drive2;
-    QLabel* Label27; // "File Type:"
-    QComboBox* Combo3;
-    QPushButton* cmdsearch;
-    QPushButton* Command39; // ADD
-    QPushButton* Command43; // STOP
-    QPushButton* Command40; // EXIT
-    QLabel* Label26;        // the status line
-    QLabel* Label24;        // the caption
-    ResultList* LstV1;
+    QLabel* Label22 = nullptr; // "Look in:"
+    DriveList* Drive2 = nullptr;
+    QLabel* Label27 = nullptr; // "File Type:"
+    QComboBox* Combo3 = nullptr;
+    QPushButton* cmdsearch = nullptr;
+    QPushButton* Command39 = nullptr; // ADD
+    QPushButton* Command43 = nullptr; // STOP
+    QPushButton* Command40 = nullptr; // EXIT
+    QLabel* Label26 = nullptr;        // the status line
+    QLabel* Label24 = nullptr;        // the caption
+    ResultList* LstV1 = nullptr;
     QPushButton* Command41; // shows the panel
 
     forms::Timer Timer20; // 300 ms from start-up: ADD shows once a preview plays
@@ -141,6 +149,10 @@ signals:
     void SearchFinished();
 
 private:
+    // Names, places and gives a font to a control, and keeps its design rectangle for the layout.
+    void Place(QWidget* control, const char* name, const QRect& rect, const QFont& font);
+    QPushButton* AddButton(QWidget* container, const char* name, const QString& caption, const QRect& rect,
+                           void (SearchPanel::*handler)(), const QFont& font);
     void finishSearch(const SearchJob& job);
     void setStatus(const QColor& colour, const QString& text);
     QString selectedPath() const;
@@ -148,6 +160,8 @@ private:
     SearchServices services_;
     SearchContainers containers_;
     std::vector<std::pair<QWidget*, QRect>> layout_;
+    forms::LayoutScaler* scaler_ = nullptr; // once the layout is registered
+    int startType_ = -1;
     mainwindow::TitleMarquee marquee_; // the preview's own, apart from the jukebox's
     SearchThread search_;
     QString recordPath_;

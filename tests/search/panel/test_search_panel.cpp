@@ -4,6 +4,7 @@
 // the tests fire.
 #include "jukebox_fixture.h"
 
+#include "platform/forms/layout_scaler.h"
 #include "search/panel/search_panel.h"
 #include "support/stderr_capture.h"
 
@@ -39,6 +40,10 @@ protected:
         gated = false;
         searchCdRuns = 0;
 
+        search = makePanel();
+        search->Combo3->setCurrentIndex(0);
+    }
+    std::unique_ptr<SearchPanel> makePanel(bool frameLater = false) {
         search::SearchServices s;
         s.jukebox = panel.get();
         s.WindowsMediaPlayer1 = &preview;
@@ -62,8 +67,8 @@ protected:
         places.frame7 = QRect(16, 314, 640, 396);
         places.command41Strip = c.Picture8;
         places.command41 = QRect(562, 10, 60, 32);
-        search = std::make_unique<SearchPanel>(std::move(s), places);
-        search->Combo3->setCurrentIndex(0);
+        places.frameLater = frameLater;
+        return std::make_unique<SearchPanel>(std::move(s), places);
     }
     void TearDown() override { search.reset(); }
 
@@ -120,6 +125,41 @@ protected:
     int searchCdRuns = 0;
     std::unique_ptr<SearchPanel> search;
 };
+
+// A panel whose Frame7 controls come later: until then its start-up timer does nothing and the type
+// start-up chooses waits for Combo3; they are then made as the window is scaled, or when "Search"
+// asks for them first.
+TEST_F(SearchPanelTest, FrameMadeLaterTakesTheScaleTheStartTypeAndTheFirstSearchClick) {
+    search.reset();
+    form.resize(1022, 770);
+    forms::LayoutScaler scaler(&form);
+    auto later = makePanel(true);
+    later->RegisterLayout(scaler);
+    EXPECT_EQ(later->Combo3, nullptr);
+    EXPECT_EQ(later->LstV1, nullptr);
+    EXPECT_EQ(later->Frame7->findChild<QWidget*>(QStringLiteral("Combo3")), nullptr);
+    ASSERT_TRUE(later->Timer20.fire()); // nothing to show or hide yet
+    later->ChooseStartType(0);
+    form.resize(2044, 1540);
+    scaler.rescale();
+    later->BuildFrame();
+    ASSERT_NE(later->Combo3, nullptr);
+    EXPECT_EQ(later->Combo3->currentText(), "mp3");
+    EXPECT_EQ(later->Label22->text(), "Look in:");
+    EXPECT_EQ(later->cmdsearch->geometry(), QRect(2 * 548, 2 * 42, 2 * 80, 2 * 24));
+    EXPECT_EQ(later->Label22->font().pixelSize(), 24);
+    EXPECT_TRUE(later->Frame7->isHidden());
+    EXPECT_TRUE(later->Command39->isHidden());
+    const search::ResultList* list = later->LstV1;
+    later->BuildFrame(); // once
+    EXPECT_EQ(later->LstV1, list);
+    EXPECT_EQ(later->Frame7->findChildren<QComboBox*>(QStringLiteral("Combo3")).size(), 1);
+
+    auto clicked = makePanel(true);
+    clicked->Command41->click();
+    ASSERT_NE(clicked->Combo3, nullptr);
+    EXPECT_FALSE(clicked->Frame7->isHidden());
+}
 
 TEST_F(SearchPanelTest, PanelStartsHiddenWithItsControlsAndTexts) {
     EXPECT_TRUE(search->Frame7->isHidden());
