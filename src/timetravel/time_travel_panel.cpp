@@ -415,8 +415,8 @@ void TimeTravelPanel::BuildKeypad(QWidget* host, forms::LayoutScaler& scaler,
             QStringLiteral("QPushButton { background: %1; border: 2px outset #3a3a3a; border-radius: 3px; }"
                            "QPushButton:pressed { border-style: inset; }")
                 .arg(colour));
-        b->setVisible(shown);
         scaler.add(b, design);
+        b->setVisible(shown); // placed first: shown unsized, it would size itself to its hint
         return b;
     };
     Command8 = button("Command8", QStringLiteral("#000000"), layout.load, true);
