@@ -62,20 +62,28 @@ const QImage& MorphDisplay::surfaceImage() {
 bool MorphDisplay::HoldDrawing(unsigned steps) {
     if (isVisible())
         return false;
+    // A rebuild draws everything again, and erases the cells: what was held before it is dropped.
+    if (steps & kRebuild)
+        held_ = 0;
     held_ |= steps;
     return true;
 }
 
 void MorphDisplay::DrawHeld() {
-    const unsigned steps = std::exchange(held_, 0u);
-    if (steps & kHoldRebuild)
+    Draw(std::exchange(held_, 0u));
+}
+
+void MorphDisplay::Draw(unsigned steps) {
+    if (steps & kRebuild)
         Rebuild();
-    if (steps & kHoldGradient)
+    if (steps & kGradient)
         CreateBackgroundGradient();
-    if (steps & kHoldRedraw)
+    if (steps & kRedraw)
         Redraw();
-    else if (steps & kHoldValue)
+    if (steps & kEveryCell)
         ShowValue(true);
+    else if (steps & kChangedCells)
+        ShowValue(false);
 }
 
 void MorphDisplay::paintEvent(QPaintEvent* event) {
@@ -90,10 +98,8 @@ void MorphDisplay::paintEvent(QPaintEvent* event) {
 
 void MorphDisplay::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (HoldDrawing(kHoldRebuild | kHoldRedraw))
-        return;
-    Rebuild();
-    Redraw();
+    if (!HoldDrawing(kRebuild | kRedraw))
+        Draw(kRebuild | kRedraw);
 }
 
 void MorphDisplay::showEvent(QShowEvent* event) {

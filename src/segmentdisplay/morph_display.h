@@ -139,13 +139,17 @@ private:
     };
     void Changed(const char* name, Then then);
     void RebuildIfHeld();
-    // While the control is hidden nothing is drawn: a resize or a setter only notes which steps of
-    // drawing it would have taken, and those steps run once, at the size and with the properties
-    // the control then has, when it is shown, painted or asked for its surface. A hidden window's
-    // displays are sized and set several times while it is built; drawing each time went unseen.
-    enum Held : unsigned { kHoldRebuild = 1, kHoldGradient = 2, kHoldRedraw = 4, kHoldValue = 8 };
+    // The steps of drawing, in the order they run: a rebuild, the background gradient made again,
+    // a redraw (background, border, shape and every cell), and then every cell, or only the cells
+    // whose character changed.
+    enum Step : unsigned { kRebuild = 1, kGradient = 2, kRedraw = 4, kEveryCell = 8, kChangedCells = 16 };
+    static unsigned StepsOf(Then then);
+    void Draw(unsigned steps);
+    // While the control is hidden nothing is drawn: a resize or a setter only notes its steps, and
+    // they run once, at the size and with the properties the control then has, when it is shown,
+    // painted or asked for its surface. A hidden window's displays are sized and set several times
+    // while it is built; drawing each time went unseen.
     bool HoldDrawing(unsigned steps);
-    void HoldSetter(Then then);
     void DrawHeld();
     void ApplyPreset(int theme);
 
@@ -251,7 +255,7 @@ private:
     int pointLeft_ = -1, pointTop_ = 0;
     int colonLeft_ = -1, colonTop_ = 0, colonLeft2_ = 0, colonTop2_ = 0;
     bool pictureChanged_ = false;
-    unsigned held_ = 0;           // the steps of drawing held back while hidden (Held)
+    unsigned held_ = 0;           // the steps of drawing held back while hidden (Step)
     int rebuildHolds_ = 0;        // RebuildOnce scopes alive
     bool rebuildWaiting_ = false; // a setter's rebuild held by them
 };

@@ -21,97 +21,57 @@ void MorphDisplay::RebuildIfHeld() {
     if (!rebuildWaiting_)
         return;
     rebuildWaiting_ = false;
-    if (HoldDrawing(kHoldRebuild | kHoldValue))
-        return;
-    Rebuild();
-    ShowValue(true);
+    if (!HoldDrawing(kRebuild | kEveryCell))
+        Draw(kRebuild | kEveryCell);
 }
 
-void MorphDisplay::HoldSetter(Then then) {
-    // What the setter changes besides the picture still happens now.
-    NormaliseValue();
+unsigned MorphDisplay::StepsOf(Then then) {
     switch (then) {
     case Then::Nothing:
-        break;
-    case Then::PictureRebuild:
-        pictureChanged_ = true;
-        [[fallthrough]];
+        return 0;
     case Then::Rebuild:
     case Then::RebuildThenTell:
-        HoldDrawing(kHoldRebuild | kHoldValue);
-        break;
+    case Then::PictureRebuild:
+        return kRebuild | kEveryCell;
     case Then::Redraw:
-        HoldDrawing(kHoldRedraw);
-        break;
+        return kRedraw;
     case Then::GradientRedraw:
-        HoldDrawing(kHoldGradient | kHoldRedraw);
-        break;
+        return kGradient | kRedraw;
     case Then::RebuildRedraw:
-        HoldDrawing(kHoldRebuild | kHoldRedraw);
-        break;
+        return kRebuild | kRedraw;
     case Then::Value:
-    case Then::ChangedCellsThenTell:
-        HoldDrawing(kHoldValue);
-        break;
+        return kEveryCell;
     case Then::Theme:
-        if (p_.theme >= 1 && p_.theme <= 6)
-            ApplyPreset(p_.theme);
-        HoldDrawing(kHoldRebuild | kHoldRedraw);
-        break;
+        return kRebuild | kRedraw | kEveryCell;
+    case Then::ChangedCellsThenTell:
+        return kChangedCells;
     }
+    return 0;
 }
 
 void MorphDisplay::Changed(const char* name, Then then) {
     const QString key = QString::fromLatin1(name);
-    if (!isVisible() && then != Then::Nothing) {
-        HoldSetter(then);
-        emit propertyChanged(key);
-        return;
-    }
-    if (then == Then::Rebuild && rebuildHolds_ > 0) {
+    const bool hidden = !isVisible() && then != Then::Nothing;
+    if (!hidden && then == Then::Rebuild && rebuildHolds_ > 0) {
         emit propertyChanged(key);
         rebuildWaiting_ = true;
         return;
     }
-    RebuildIfHeld(); // what the earlier setters would have drawn, before this one
-    const bool tellFirst = then != Then::RebuildThenTell && then != Then::ChangedCellsThenTell;
+    if (!hidden)
+        RebuildIfHeld(); // what the earlier setters would have drawn, before this one
+    const bool tellFirst = hidden || (then != Then::RebuildThenTell && then != Then::ChangedCellsThenTell);
     if (tellFirst)
         emit propertyChanged(key);
-    switch (then) {
-    case Then::Nothing:
-        break;
-    case Then::PictureRebuild:
+    // What the setter changes besides the picture happens now, hidden or not.
+    if (then == Then::PictureRebuild)
         pictureChanged_ = true;
-        [[fallthrough]];
-    case Then::Rebuild:
-    case Then::RebuildThenTell:
-        Rebuild();
-        ShowValue(true);
-        break;
-    case Then::Redraw:
-        Redraw();
-        break;
-    case Then::GradientRedraw:
-        CreateBackgroundGradient();
-        Redraw();
-        break;
-    case Then::RebuildRedraw:
-        Rebuild();
-        Redraw();
-        break;
-    case Then::Value:
-        ShowValue(true);
-        break;
-    case Then::Theme:
-        if (p_.theme >= 1 && p_.theme <= 6)
-            ApplyPreset(p_.theme);
-        Rebuild();
-        Redraw();
-        ShowValue(true);
-        break;
-    case Then::ChangedCellsThenTell:
-        ShowValue(false);
-        break;
+    else if (then == Then::Theme && p_.theme >= 1 && p_.theme <= 6)
+        ApplyPreset(p_.theme);
+    if (hidden) {
+        NormaliseValue();
+        HoldDrawing(StepsOf(then));
+    } else {
+        Draw(StepsOf(then));
     }
     if (!tellFirst)
         emit propertyChanged(key);
@@ -266,7 +226,7 @@ void MorphDisplay::ReadProperties(const forms::PropertyBag& bag) {
         if (p_.segmentHeight % 2 != 0)
             ++p_.segmentHeight;
     }
-    if (!HoldDrawing(kHoldRebuild))
+    if (!HoldDrawing(kRebuild))
         Rebuild();
 }
 

@@ -865,8 +865,8 @@ TEST(MorphDisplay, HeldRebuildsComeOnceWithTheSamePicture) {
 }
 
 // A hidden control draws nothing until it is shown, painted or asked for its surface; what it then
-// shows is what drawing each step in turn would have left. Each sequence runs on a control whose
-// window was never shown, on one hidden after it was shown, and on a twin that stays on screen.
+// shows is what drawing each step in turn would have left. Each sequence runs on a control hidden
+// after it was shown, on one whose window was never shown, and on a twin that stays on screen.
 TEST(MorphDisplay, HiddenControlsDrawOnceWhatEachStepWouldHaveDrawn) {
     const PropertyBag clockRow = Bag({{"NumDigits", 4},
                                       {"SegmentStyle", 0},
@@ -921,6 +921,17 @@ TEST(MorphDisplay, HiddenControlsDrawOnceWhatEachStepWouldHaveDrawn) {
              d.SetPicture(picture);
              d.SetValue("4");
          }},
+        {"stored settings read after a value",
+         [&](MorphDisplay& d) {
+             d.SetValue("77");
+             d.SetBorderWidth(2);
+             d.ReadProperties(clockRow); // rebuilds without painting the value
+         }},
+        {"a value after the stored settings",
+         [&](MorphDisplay& d) {
+             d.ReadProperties(clockRow);
+             d.SetValue("9");
+         }},
     };
     for (const Sequence& sequence : sequences) {
         SCOPED_TRACE(sequence.name);
@@ -945,11 +956,16 @@ TEST(MorphDisplay, HiddenControlsDrawOnceWhatEachStepWouldHaveDrawn) {
             EXPECT_EQ(toldNeverShown.at(i).at(0), toldOnScreen.at(i).at(0)) << i;
 
         const QImage expected = onScreen->surfaceImage().copy();
-        EXPECT_EQ(neverShown->grab().toImage().convertToFormat(QImage::Format_RGB32), expected);
-        EXPECT_EQ(neverShown->surfaceImage(), expected);
         hiddenAfter->show();
         EXPECT_EQ(hiddenAfter->surfaceImage(), expected);
+        // A control never shown gets its first resize when it is first shown or painted, after the
+        // steps: it then shows what a resize of the control on screen draws.
+        onScreen->resize(onScreen->width() + 1, onScreen->height());
+        onScreen->resize(onScreen->width() - 1, onScreen->height());
+        const QImage resized = onScreen->surfaceImage().copy();
+        EXPECT_EQ(neverShown->grab().toImage().convertToFormat(QImage::Format_RGB32), resized);
+        EXPECT_EQ(neverShown->surfaceImage(), resized);
         neverShownWindow.show();
-        EXPECT_EQ(neverShown->surfaceImage(), expected);
+        EXPECT_EQ(neverShown->surfaceImage(), resized);
     }
 }
