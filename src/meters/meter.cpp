@@ -67,16 +67,35 @@ std::uint32_t ColourOf(const QVariant& v) {
 
 // --- a face ------------------------------------------------------------------------------------
 
-MeterFace::MeterFace(QSize size, std::function<QImage()> draw, QWidget* parent)
-    : QWidget(parent), size_(size), draw_(std::move(draw)) {
+FacePainting::FacePainting(std::function<QImage()> draw) : draw_(std::move(draw)) {}
+
+void FacePainting::start() {
+    if (!drawing_.valid())
+        drawing_ = std::async(std::launch::async, draw_).share();
+}
+
+QImage FacePainting::picture() {
+    if (!drawing_.valid())
+        drawing_ = std::async(std::launch::deferred, draw_).share();
+    return drawing_.get();
+}
+
+MeterFace::MeterFace(QSize size, std::shared_ptr<FacePainting> painting, QWidget* parent)
+    : QWidget(parent), size_(size), painting_(std::move(painting)) {
     setFixedSize(size_);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 QImage& MeterFace::drawn() const {
     if (picture_.isNull())
-        picture_ = draw_();
+        picture_ = painting_->picture();
     return picture_;
+}
+
+void MeterFace::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (picture_.isNull())
+        painting_->start();
 }
 
 const QImage& MeterFace::picture() const {
@@ -151,14 +170,9 @@ Meter::Meter(wavein::WaveInDriver& driver, QWidget* parent, capture::WaveInRecor
       samples_(1024, 0) {
     setAutoFillBackground(true);
     for (int style = 0; style < 4; ++style) {
-        // Drawn once for both faces of the style, when one of them first needs it.
-        const auto draw = [style, picture = std::make_shared<QImage>()] {
-            if (picture->isNull())
-                *picture = FacePicture(style);
-            return *picture;
-        };
+        const auto painting = std::make_shared<FacePainting>([style] { return FacePicture(style); });
         for (int side = 0; side < 2; ++side) {
-            auto* face = new MeterFace(kFaces[style].size, draw, this);
+            auto* face = new MeterFace(kFaces[style].size, painting, this);
             const QPoint pivot = side ? kFaces[style].pivotRight : kFaces[style].pivotLeft;
             face->X1 = pivot.x();
             face->Y1 = pivot.y();

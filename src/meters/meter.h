@@ -17,18 +17,36 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <future>
+#include <memory>
 #include <span>
 #include <vector>
 
 namespace kelvane::meters {
 
+// One style's face picture, drawn once for both of its faces: on a thread of its own from the
+// moment one of them is shown, so that their first paint finds it drawn, or else by the first that
+// needs it, on the spot.
+class FacePainting {
+public:
+    explicit FacePainting(std::function<QImage()> draw);
+    // Starts the drawing on its thread, once.
+    void start();
+    // The picture, waiting for the drawing under way or drawing it here.
+    QImage picture();
+
+private:
+    std::function<QImage()> draw_;
+    std::shared_future<QImage> drawing_;
+};
+
 // One face: its picture at natural size with one needle drawn over it, in the face's pixels.
 class MeterFace final : public QWidget {
     Q_OBJECT
 public:
-    // A face at its picture's size; the picture comes from `draw` when it is first needed (at most
-    // one style shows at a time), and the face keeps its own copy.
-    MeterFace(QSize size, std::function<QImage()> draw, QWidget* parent);
+    // A face at its picture's size; the picture comes from `painting` (at most one style shows at a
+    // time), and the face keeps its own copy.
+    MeterFace(QSize size, std::shared_ptr<FacePainting> painting, QWidget* parent);
 
     int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
     std::uint32_t BorderColor = 0; // the needle's colour
@@ -47,6 +65,7 @@ public:
     int heightTwips() const { return size_.height() * 15; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent*) override;
 
 private:
@@ -55,7 +74,7 @@ private:
     QImage& drawn() const;
 
     QSize size_;
-    std::function<QImage()> draw_;
+    std::shared_ptr<FacePainting> painting_;
     mutable QImage picture_; // null until drawn
 };
 

@@ -223,3 +223,27 @@ TEST(MeterWithoutCapture, RestsAndNothingFails) {
     EXPECT_TRUE(reports.log.isEmpty());
     EXPECT_TRUE(reports.boxes.isEmpty());
 }
+
+// A shown meter's faces are drawn on a thread of their own; the picture is the one a face never
+// shown draws when it first needs it, and both faces of a style have it.
+TEST_F(MeterTest, ShownFacesAreDrawnAsFacesDrawnOnTheSpot) {
+    for (int style = 0; style < 4; ++style) {
+        SCOPED_TRACE(style);
+        Meter shown(driver, nullptr, {.reports = &reports});
+        Meter notShown(driver, nullptr, {.reports = &reports});
+        shown.SetStyle(style);
+        notShown.SetStyle(style);
+        shown.show();
+        const QImage spot = notShown.Face(style, false)->picture();
+        ASSERT_FALSE(spot.isNull());
+        EXPECT_EQ(shown.Face(style, false)->picture(), spot);
+        EXPECT_EQ(shown.Face(style, true)->picture(), spot);
+        EXPECT_EQ(notShown.Face(style, true)->picture(), spot);
+        // A face keeps its own copy: filling one leaves the other as drawn.
+        const MeterFace* other = shown.Face(style, true);
+        MeterFace* face = shown.Face(style, false);
+        face->FillColor = 0x00FF00;
+        face->FloodFillSurface(0, 0, face->Point(0, 0));
+        EXPECT_EQ(other->picture(), spot);
+    }
+}
