@@ -117,10 +117,6 @@ void SearchPanel::BuildFrame() {
         l->setPalette(palette);
         return l;
     };
-    const auto button = [&](const char* name, const QString& caption, const QRect& rect,
-                            void (SearchPanel::*handler)(), const QFont& font) {
-        return AddButton(Frame7, name, caption, rect, handler, font);
-    };
 
     Label24 = label("Label24", QStringLiteral("SEARCH USB/SD/CD/DVD FOR MUSIC  "), QRect(12, 8, 440, 24), 16);
     Label22 = label("Label22", QStringLiteral("Look in:"), QRect(12, 42, 80, 24), 12);
@@ -135,15 +131,15 @@ void SearchPanel::BuildFrame() {
     Combo3->setToolTip(QStringLiteral("Choose the file type"));
     Place(Combo3, "Combo3", QRect(460, 42, 80, 24), DigitalFont(12));
     const QFont buttons = DigitalFont(12);
-    cmdsearch = button("cmdsearch", QStringLiteral("Search"), QRect(548, 42, 80, 24),
-                       &SearchPanel::cmdsearch_Click, buttons);
-    Command39 = button("Command39", QStringLiteral("ADD"), QRect(12, 74, 80, 26),
-                       &SearchPanel::Command39_Click, buttons);
+    cmdsearch = AddButton(Frame7, "cmdsearch", QStringLiteral("Search"), QRect(548, 42, 80, 24),
+                          &SearchPanel::cmdsearch_Click, buttons);
+    Command39 = AddButton(Frame7, "Command39", QStringLiteral("ADD"), QRect(12, 74, 80, 26),
+                          &SearchPanel::Command39_Click, buttons);
     Command39->hide();
-    Command43 = button("Command43", QStringLiteral("STOP"), QRect(100, 74, 80, 26),
-                       &SearchPanel::Command43_Click, buttons);
-    Command40 = button("Command40", QStringLiteral("EXIT"), QRect(548, 74, 80, 26),
-                       &SearchPanel::Command40_Click, buttons);
+    Command43 = AddButton(Frame7, "Command43", QStringLiteral("STOP"), QRect(100, 74, 80, 26),
+                          &SearchPanel::Command43_Click, buttons);
+    Command40 = AddButton(Frame7, "Command40", QStringLiteral("EXIT"), QRect(548, 74, 80, 26),
+                          &SearchPanel::Command40_Click, buttons);
     Label26 = label("Label26", QString(), QRect(188, 74, 352, 26), 11);
     Colour(Label26, yellow, Qt::black);
     LstV1 = new ResultList(Frame7);
