@@ -3,13 +3,15 @@
 // gives. Each launch gets the write end of a pipe in KELVANE_FIRST_FRAME_FD (the program's measuring
 // hook, app/first_frame_hook.h) and is timed from just before it is spawned until its byte arrives;
 // then its CPU time so far and the shared libraries it has mapped are read and it is killed (so the program
-// writes no files). The program's sound goes to a private PulseAudio server, as on a desktop. The two run in
-// pairs, the order alternating, after one unmeasured launch of each.
+// writes no files). The program's sound goes to a private PulseAudio server, and both run on the session
+// bus run.sh gives them, as on a desktop. The two run in pairs, the order alternating, after one
+// unmeasured launch of each.
 //
 // The program keeps its dashboard's drawing for the screen's size in its cache folder (XDG_CACHE_HOME,
 // private to the launches), and the unmeasured launch fills it: the measured pairs, and the verdict,
 // are a user's every start but the first. That first start is shown beside them: pairs in which the
-// cache folder is removed before the program's launch (printed, not the verdict).
+// cache folder is removed before the program's launch (printed, not the verdict); so are pairs without
+// the session bus.
 //
 // usage: bench_startup <program> <bare window> <work folder> [pairs]
 #include "bench/support/first_frame_launch.h"
@@ -114,20 +116,34 @@ int main(int argc, char** argv) {
         std::printf("pair %d: program %.1f ms, bare Qt window %.1f ms: %.2fx\n", pair + 1, a->ms, b->ms,
                     ratios.back());
     }
-    std::vector<double> cold, coldRatios;
-    for (int pair = 0; pair < std::max(1, pairs / 2); ++pair) {
-        RemoveCache();
-        const std::optional<Launch> a = launchOnce(program, log), b = launchOnce(bare, log);
-        if (!a || !b) {
-            std::printf("%s painted no first frame within 30 s (its stderr is in %s)\n",
-                        qPrintable(!a ? program : bare), qPrintable(log));
-            return 1;
+    // Pairs beside the verdict, each after `prepare`: the program's times and its ratios.
+    const auto sidePairs = [&](const auto& prepare, const char* label) -> std::optional<QString> {
+        std::vector<double> times, sideRatios;
+        for (int pair = 0; pair < std::max(1, pairs / 2); ++pair) {
+            prepare();
+            const std::optional<Launch> a = launchOnce(program, log), b = launchOnce(bare, log);
+            if (!a || !b) {
+                std::printf("%s painted no first frame within 30 s (its stderr is in %s)\n",
+                            qPrintable(!a ? program : bare), qPrintable(log));
+                return std::nullopt;
+            }
+            times.push_back(a->ms);
+            sideRatios.push_back(a->ms / b->ms);
+            std::printf("%s %d: program %.1f ms, bare Qt window %.1f ms: %.2fx\n", label, pair + 1, a->ms,
+                        b->ms, sideRatios.back());
         }
-        cold.push_back(a->ms);
-        coldRatios.push_back(a->ms / b->ms);
-        std::printf("cold cache %d: program %.1f ms, bare Qt window %.1f ms: %.2fx\n", pair + 1, a->ms, b->ms,
-                    coldRatios.back());
-    }
+        return QStringLiteral("%1; per pair %2")
+            .arg(bench::Describe(bench::SpreadOf(times), 1, QStringLiteral(" ms")),
+                 bench::Describe(bench::SpreadOf(sideRatios), 2, QStringLiteral("x")));
+    };
+    const std::optional<QString> cold = sidePairs(RemoveCache, "cold cache");
+    // Without the session bus both launches fall back on launching one (libdbus forks the process
+    // for it: Qt's accessibility in both, SDL in the program), which a desktop session never does.
+    // These pairs come last: the variable stays unset.
+    const std::optional<QString> busless =
+        cold ? sidePairs([] { qunsetenv("DBUS_SESSION_BUS_ADDRESS"); }, "no session bus") : std::nullopt;
+    if (!busless)
+        return 1;
     const bench::Spread o = bench::SpreadOf(ours), p = bench::SpreadOf(peer);
     std::printf("program, exec to first frame: %s; CPU until then %s; %d shared libraries mapped\n",
                 qPrintable(bench::Describe(o, 1, " ms")),
@@ -137,9 +153,8 @@ int main(int argc, char** argv) {
                 qPrintable(bench::Describe(bench::SpreadOf(peerCpu), 0, " ms")), peerLibraries);
     std::printf("ratio: of the minimums %.2fx, of the medians %.2fx, per pair %s\n", o.min / p.min,
                 o.median / p.median, qPrintable(bench::Describe(bench::SpreadOf(ratios), 2, "x")));
-    std::printf("first start, the cache folder removed (not the verdict): %s; per pair %s\n",
-                qPrintable(bench::Describe(bench::SpreadOf(cold), 1, " ms")),
-                qPrintable(bench::Describe(bench::SpreadOf(coldRatios), 2, "x")));
+    std::printf("first start, the cache folder removed (not the verdict): %s\n", qPrintable(*cold));
+    std::printf("without a session bus (not the verdict): %s\n", qPrintable(*busless));
     bench::PrintLastLine({bench::Verdict(QStringLiteral("exec to first frame against a bare Qt window"),
                                          o.min / p.min, 2, QStringLiteral("x"), 2)});
     return 0;

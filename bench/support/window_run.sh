@@ -6,8 +6,9 @@
 #   xvfb    always one Xvfb of its own (1920x1080x24), whatever DISPLAY says, so that every run
 #           measures against the same display server;
 #   either  DISPLAY, or one Xvfb of its own without one.
-# It makes the work folder $work (removed at exit) and points HOME and the XDG folders into it, so
-# that nothing of the user's own settings or data is read or written.
+# It runs the benchmark on a session bus of its own (dbus-run-session), makes the work folder $work
+# (removed at exit) and points HOME and the XDG folders into it, so that nothing of the user's own
+# settings or data is read or written.
 kelvane_xvfb() {
     KELVANE_BENCH_OWN_XVFB=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
 }
@@ -25,7 +26,12 @@ either) [ -n "${DISPLAY:-}" ] || kelvane_xvfb "$@" ;;
     exit 2
     ;;
 esac
-unset KELVANE_BENCH_OWN_XVFB
+# A session bus of its own, as every desktop session has (the smoke tests run in one too): without
+# one, Qt's accessibility and SDL would try to launch one at every start, which no desktop does.
+if [ -z "${KELVANE_BENCH_OWN_BUS:-}" ]; then
+    KELVANE_BENCH_OWN_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+unset KELVANE_BENCH_OWN_XVFB KELVANE_BENCH_OWN_BUS
 unset QT_QPA_PLATFORM # the real window on the display, not Qt's offscreen platform
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

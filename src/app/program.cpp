@@ -1,12 +1,14 @@
 // The real services, wired to the main window.
 #include "app/program.h"
 
+#include "app/start_up_heap.h"
 #include "ondemand/libraries.h"
 #include "ondemand/resident_pages.h"
 #include "platform/cdaudio/cd_drives.h"
 #include "platform/files/native_path.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDateTime>
 #include <QScreen>
 #include <QStandardPaths>
@@ -39,6 +41,17 @@ void Program::SetUpApplication() {
 
 // The dashboard's drawings are kept across runs in the user's cache folder.
 Program::Program() : skin_(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)) {
+    // Two things the window's build then finds done, made on a thread beside it. Qt's accessibility
+    // connects to the session bus when the first control is captioned, and the window's thread
+    // would wait for it (10-25 ms on a desktop; without a bus, libdbus tries to launch one): the
+    // connection made here is the one Qt keeps for the process. Then the heap the build grows into
+    // is mapped (StartUpHeap), after the connection: launching a bus forks the process, and after a
+    // fork every page is copied again on its next write.
+    const StartUpHeap heap = StartUpHeap::Reserve(16 * 1024 * 1024);
+    startUpHelper_ = std::async(std::launch::async, [heap] {
+        QDBusConnection::sessionBus();
+        heap.map();
+    });
     // The dashboard at the size the window is shown at (ShowMaximized), drawn while the rest starts.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         skin_.prepare(screen->availableGeometry().size());
@@ -93,9 +106,10 @@ Program::Program() : skin_(QStandardPaths::writableLocation(QStandardPaths::Cach
     QObject::connect(form_.get(), &mainwindow::Form1::firstFramePainted, form_.get(), [this] {
         QTimer::singleShot(0, form_.get(), [this] {
             if (!afterStartUp_.joinable())
-                afterStartUp_ = std::thread([] {
+                afterStartUp_ = std::thread([this] {
                     ondemand::LoadFfmpeg(nullptr);
                     ondemand::ReleaseLoaderTables();
+                    startUpHelper_.wait(); // the heap it maps is the heap handed back here
                     malloc_trim(0);
                 });
         });

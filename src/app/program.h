@@ -50,6 +50,7 @@ private:
     forms::SettingsStore settings_;
     mainwindow::Skin skin_;              // drawn for the screen while the window is built
     std::future<QString> engineStarted_; // the output device opened while the window is built: why not
+    std::future<void> startUpHelper_;    // the session bus connected, the start-up's heap mapped
     std::unique_ptr<mainwindow::Form1> form_;
     std::thread afterStartUp_; // beside the shown window: FFmpeg loaded, start-up's freed memory returned
     bool starting_ = false;    // inside the main window's start-up, before the event loop runs

@@ -1,0 +1,35 @@
+// Growing the heap by one block freed at once, and mapping it in one call.
+#include "app/start_up_heap.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace kelvane::app {
+
+StartUpHeap StartUpHeap::Reserve(std::size_t bytes) {
+    StartUpHeap heap;
+    // The block comes from the top of the heap, which grows for it; freed, it joins the top again and
+    // stays there (the allocator hands back only far larger tops, audio/realtime.h), so the blocks
+    // the window then asks for are carved from this same range.
+    void* block = std::malloc(bytes);
+    if (block == nullptr)
+        return heap;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(block);
+    heap.begin_ = (begin + page - 1) / page * page;
+    heap.end_ = (begin + bytes) / page * page;
+    std::free(block);
+    if (heap.end_ < heap.begin_)
+        heap.end_ = heap.begin_;
+    return heap;
+}
+
+void StartUpHeap::map() const {
+    // A kernel before 5.14 refuses the request, and the pages are mapped as they are touched.
+    if (end_ > begin_)
+        madvise(reinterpret_cast<void*>(begin_), end_ - begin_, MADV_POPULATE_WRITE);
+}
+
+} // namespace kelvane::app
