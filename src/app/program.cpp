@@ -48,6 +48,9 @@ Program::Program() : skin_(QStandardPaths::writableLocation(QStandardPaths::Cach
     // is mapped (StartUpHeap), after the connection: launching a bus forks the process, and after a
     // fork every page is copied again on its next write.
     const StartUpHeap heap = StartUpHeap::Reserve(16 * 1024 * 1024);
+    // The libraries loaded before the first frame (SDL's, on the engine's thread) keep the pages
+    // their loading read until the thread after the start-up hands them back with the loader tables.
+    ondemand::HoldReleases();
     startUpHelper_ = std::async(std::launch::async, [heap] {
         QDBusConnection::sessionBus();
         heap.map();

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace kelvane::ondemand {
@@ -58,6 +59,17 @@ template <typename Wanted> void ReleaseFilePages(Wanted wanted) {
     }
 }
 
+// The files of the releases held since HoldReleases, until ReleaseLoaderTables.
+struct HeldReleases {
+    std::mutex mutex;
+    bool holding = false;
+    std::set<std::string> files;
+};
+HeldReleases& Held() {
+    static HeldReleases held;
+    return held;
+}
+
 } // namespace
 
 std::set<std::string> MappedFiles() {
@@ -68,11 +80,36 @@ std::set<std::string> MappedFiles() {
 }
 
 void ReleasePagesMappedSince(const std::set<std::string>& mappedBefore) {
+    {
+        HeldReleases& held = Held();
+        const std::lock_guard lock(held.mutex);
+        if (held.holding) {
+            for (const std::string& file : MappedFiles())
+                if (!mappedBefore.contains(file))
+                    held.files.insert(file);
+            return;
+        }
+    }
     ReleaseFilePages([&](const Mapping& m) { return !mappedBefore.contains(m.file); });
 }
 
+void HoldReleases() {
+    HeldReleases& held = Held();
+    const std::lock_guard lock(held.mutex);
+    held.holding = true;
+}
+
 void ReleaseLoaderTables() {
-    ReleaseFilePages([](const Mapping& m) { return m.offset == 0 && m.permissions[2] != 'x'; });
+    HeldReleases& held = Held();
+    std::set<std::string> files;
+    {
+        const std::lock_guard lock(held.mutex);
+        held.holding = false;
+        files.swap(held.files);
+    }
+    ReleaseFilePages([&](const Mapping& m) {
+        return files.contains(m.file) || (m.offset == 0 && m.permissions[2] != 'x');
+    });
 }
 
 } // namespace kelvane::ondemand

@@ -14,13 +14,21 @@ namespace kelvane::ondemand {
 // The files mapped into the process now.
 std::set<std::string> MappedFiles();
 
-// Every read-only page of the files mapped since `mappedBefore` was taken: after a load.
+// Every read-only page of the files mapped since `mappedBefore` was taken: after a load. While
+// releases are held, the files are only noted (from /proc/self/maps, quick), and go with the loader
+// tables.
 void ReleasePagesMappedSince(const std::set<std::string>& mappedBefore);
 
+// Holds every release until ReleaseLoaderTables, for the start-up: a release walks every page of
+// the process (smaps, some 10 ms) and its dropping of pages stops every CPU that runs one of the
+// process's threads (a TLB flush each), which the window's build and the opening of the output
+// device should not wait for.
+void HoldReleases();
+
 // The read-only start of every mapped file, before any code: for the libraries and the executable
-// the loader's tables, for a file mapped whole (a font, a cache) what was read of it. After the
-// start-up, once every library it needs has been relocated. Nothing else: the code and data the
-// audio thread runs stay as they are.
+// the loader's tables, for a file mapped whole (a font, a cache) what was read of it; with them the
+// files of the releases held, which it ends. After the start-up, once every library it needs has
+// been relocated. Nothing else: the code and data the audio thread runs stay as they are.
 void ReleaseLoaderTables();
 
 } // namespace kelvane::ondemand

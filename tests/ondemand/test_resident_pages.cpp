@@ -1,6 +1,6 @@
 // Handing back library pages read once: a read-only mapping's pages leave the resident set and
 // read back as the file has them; a page the process wrote, and the files the release was not
-// asked about, keep theirs.
+// asked about, keep theirs; a release held waits for the loader tables' and goes with them.
 #include "ondemand/resident_pages.h"
 
 #include <QFile>
@@ -127,4 +127,26 @@ TEST(ResidentPages, LoaderTablesAreTheStartOfEachFile) {
     EXPECT_EQ(rest.residentKb(), kPages / 2 * kPage / 1024);
     EXPECT_TRUE(start.readsAsFile());
     EXPECT_TRUE(rest.readsAsFile());
+}
+
+TEST(ResidentPages, ReleasesHeldGoWithTheLoaderTables) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = MakeFile(dir, "loaded");
+    const auto mappedBefore = ondemand::MappedFiles();
+    const Mapped rest(path, kPages / 2, false); // no loader table: only the held release drops it
+    const long long full = kPages / 2 * kPage / 1024;
+
+    ondemand::HoldReleases();
+    ondemand::ReleasePagesMappedSince(mappedBefore);
+    EXPECT_EQ(rest.residentKb(), full);
+
+    ondemand::ReleaseLoaderTables();
+    EXPECT_EQ(rest.residentKb(), 0);
+    EXPECT_TRUE(rest.readsAsFile());
+
+    // The hold has ended: the next release is at once.
+    const Mapped again(path, kPages / 2, false);
+    ondemand::ReleasePagesMappedSince(mappedBefore);
+    EXPECT_EQ(again.residentKb(), 0);
 }
