@@ -14,15 +14,17 @@ StartUpHeap StartUpHeap::Reserve(std::size_t bytes) {
     // stays there (the allocator hands back only far larger tops, audio/realtime.h), so the blocks
     // the window then asks for are carved from this same range.
     void* block = std::malloc(bytes);
-    if (block == nullptr)
-        return heap;
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto begin = reinterpret_cast<std::uintptr_t>(block);
-    heap.begin_ = (begin + page - 1) / page * page;
-    heap.end_ = (begin + bytes) / page * page;
+    // A block the allocator mapped on its own (a lower threshold, a heap that could not grow in
+    // place) lies beyond the heap's end and is unmapped when freed: its range would belong to no
+    // one, and nothing is reserved.
+    const bool inHeap = block != nullptr && begin + bytes <= reinterpret_cast<std::uintptr_t>(sbrk(0));
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    if (inHeap && bytes >= 2 * page) {
+        heap.begin_ = (begin + page - 1) / page * page;
+        heap.end_ = (begin + bytes) / page * page;
+    }
     std::free(block);
-    if (heap.end_ < heap.begin_)
-        heap.end_ = heap.begin_;
     return heap;
 }
 
