@@ -20,7 +20,7 @@ StartUpHeap StartUpHeap::Reserve(std::size_t bytes) {
     // one, and nothing is reserved.
     const bool inHeap = block != nullptr && begin + bytes <= reinterpret_cast<std::uintptr_t>(sbrk(0));
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    if (inHeap && bytes >= 2 * page) {
+    if (inHeap) { // a block shorter than a whole page leaves an empty range, which map() skips
         heap.begin_ = (begin + page - 1) / page * page;
         heap.end_ = (begin + bytes) / page * page;
     }
