@@ -10,6 +10,8 @@ packages=(
     python3
     # forms toolkit
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+    # the font configuration, loaded beside the application at start
+    libfontconfig-dev
     # decoding and encoding
     libavformat-dev libavcodec-dev libswresample-dev libavutil-dev ffmpeg
     # MIDI

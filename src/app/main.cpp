@@ -7,9 +7,18 @@
 
 #include <QApplication>
 
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
+
 int main(int argc, char** argv) {
     kelvane::audio::realtime::KeepProcessMemoryMapped();
+    // Fontconfig's configuration (its files and caches, 7-10 ms) loads beside the application's
+    // construction, which does not need it: the window's build does, from its first font on. The
+    // library takes a configuration loaded on any thread, once.
+    std::thread fontConfiguration([] { FcInit(); });
     QApplication app(argc, argv);
+    fontConfiguration.join();
     kelvane::app::Program::SetUpApplication();
     kelvane::app::Program program;
     QObject::connect(&program.form(), &kelvane::mainwindow::Form1::firstFramePainted,
