@@ -29,9 +29,16 @@ StartUpHeap StartUpHeap::Reserve(std::size_t bytes) {
 }
 
 void StartUpHeap::map() const {
+    if (end_ <= begin_)
+        return;
     // A kernel before 5.14 refuses the request, and the pages are mapped as they are touched.
-    if (end_ > begin_)
-        madvise(reinterpret_cast<void*>(begin_), end_ - begin_, MADV_POPULATE_WRITE);
+    madvise(reinterpret_cast<void*>(begin_), end_ - begin_, MADV_POPULATE_WRITE);
+    // Then one read of each page: on a virtual machine the host's side of a page the guest's kernel
+    // has just mapped is still settled at its first access. The window's thread may be writing blocks
+    // carved from the range meanwhile; the value read is not used.
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    for (std::uintptr_t address = begin_; address < end_; address += page)
+        static_cast<void>(__atomic_load_n(reinterpret_cast<const char*>(address), __ATOMIC_RELAXED));
 }
 
 } // namespace kelvane::app

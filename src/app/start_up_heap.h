@@ -17,8 +17,9 @@ public:
     // the allocator keeps blocks of that size in its heap (audio/realtime.h).
     static StartUpHeap Reserve(std::size_t bytes);
 
-    // Maps the reserved pages, on any thread; a page in use already stays as it is. Before the
-    // allocator may hand free memory back (malloc_trim), since the range is the heap's own.
+    // Maps the reserved pages and reads each once, on any thread; a page in use already stays as it
+    // is. Before the allocator may hand free memory back (malloc_trim), since the range is the
+    // heap's own.
     void map() const;
 
 private:
