@@ -58,8 +58,7 @@ Program::Program() : skin_(QStandardPaths::writableLocation(QStandardPaths::Cach
     // The dashboard at the size the window is shown at (ShowMaximized), drawn while the rest starts.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         skin_.prepare(screen->availableGeometry().size());
-    // The program's icon before the engine's thread starts: Qt loads a plugin for its picture,
-    // which would otherwise wait while that thread loads SDL's libraries.
+    // The program's icon, for every window made from here on.
     QApplication::setWindowIcon(mainwindow::ProgramIcon());
     // The output device opens on a thread of its own while the window is built (SDL and the
     // libraries it pulls in load there); the window's start-up waits for it (start()). Nothing the
@@ -121,7 +120,8 @@ Program::Program() : skin_(QStandardPaths::writableLocation(QStandardPaths::Cach
 }
 
 Program::~Program() {
-    // The window goes before the devices it was given.
+    // The window goes before the devices it was given, once nothing touches its store.
+    firstPaintPages_.reset();
     form_.reset();
     if (afterStartUp_.joinable())
         afterStartUp_.join();
@@ -131,6 +131,10 @@ void Program::start() {
     // Without a device the players stay silent; the start-up's probe tells the user.
     if (const QString error = engineStarted_.get(); !error.isEmpty())
         std::fprintf(stderr, "kelvane: %s\n", qPrintable(error));
+    // The window's native window is made here rather than by its start-up's step 3, so that its
+    // store, at the size the window is shown at (ShowMaximized), is touched while the start-up runs.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        firstPaintPages_.emplace(*form_, screen->availableGeometry().size());
     starting_ = true;
     form_->Load();
     starting_ = false;
