@@ -167,11 +167,25 @@ QString RegisterSkinResources() {
 }
 
 QIcon ProgramIcon() {
-    // One icon for the process: its engine keeps each size it has drawn, so the windows and the
-    // notification icon share the drawings instead of each drawing its own.
+    // One icon for the process, drawn once at the sizes windows and notification areas ask for, so
+    // the windows and the notification icon share the drawings. An icon made from the SVG file would
+    // load Qt's SVG icon plugin at the start and draw each size anew.
     if (!programIcon) {
         RegisterSkinResources();
-        programIcon = new QIcon(QStringLiteral(":/kelvane/skin/kelvane.svg"));
+        QSvgRenderer renderer(QStringLiteral(":/kelvane/skin/kelvane.svg"));
+        programIcon = new QIcon;
+        for (const int side : {16, 22, 24, 32, 48, 64, 128}) {
+            QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QSizeF picture = renderer.defaultSize();
+            picture.scale(side, side, Qt::KeepAspectRatio);
+            QPainter painter(&image);
+            renderer.render(
+                &painter,
+                QRectF(QPointF((side - picture.width()) / 2, (side - picture.height()) / 2), picture));
+            painter.end();
+            programIcon->addPixmap(QPixmap::fromImage(std::move(image)));
+        }
         qAddPostRoutine([] {
             delete programIcon;
             programIcon = nullptr;
