@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QIconEngine>
 #include <QPainter>
 #include <QRawFont>
 #include <QSaveFile>
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <utility>
 
 static void InitSkinResource() {
@@ -28,6 +31,43 @@ namespace kelvane::mainwindow {
 namespace {
 
 QIcon* programIcon = nullptr; // ProgramIcon's, until the application ends
+
+// The program's icon, drawn from its SVG at each size asked for, when first asked for. An icon made
+// from the SVG file would do the same through Qt's SVG icon plugin, loaded for it at the start.
+class ProgramIconEngine : public QIconEngine {
+public:
+    ProgramIconEngine()
+        : renderer_(std::make_shared<QSvgRenderer>(QStringLiteral(":/kelvane/skin/kelvane.svg"))) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        QSizeF picture = renderer_->defaultSize();
+        picture.scale(rect.size(), Qt::KeepAspectRatio);
+        const QPointF corner(rect.x() + (rect.width() - picture.width()) / 2,
+                             rect.y() + (rect.height() - picture.height()) / 2);
+        renderer_->render(painter, QRectF(corner, picture));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        const auto key = std::make_pair(size.width(), size.height());
+        if (const auto drawn = drawings_->find(key); drawn != drawings_->end())
+            return drawn->second;
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paint(&painter, image.rect(), mode, state);
+        painter.end();
+        return drawings_->emplace(key, QPixmap::fromImage(std::move(image))).first->second;
+    }
+
+    QIconEngine* clone() const override { return new ProgramIconEngine(*this); }
+    QString key() const override { return QStringLiteral("KelvaneProgramIcon"); }
+
+private:
+    // Shared by the icon's copies, as QIcon's own engines share what they draw.
+    std::shared_ptr<QSvgRenderer> renderer_;
+    std::shared_ptr<std::map<std::pair<int, int>, QPixmap>> drawings_ =
+        std::make_shared<std::map<std::pair<int, int>, QPixmap>>();
+};
 
 constexpr QImage::Format kFormat = QImage::Format_RGB32;
 
@@ -167,25 +207,11 @@ QString RegisterSkinResources() {
 }
 
 QIcon ProgramIcon() {
-    // One icon for the process, drawn once at the sizes windows and notification areas ask for, so
-    // the windows and the notification icon share the drawings. An icon made from the SVG file would
-    // load Qt's SVG icon plugin at the start and draw each size anew.
+    // One icon for the process: its engine keeps each size it has drawn, so the windows and the
+    // notification icon share the drawings instead of each drawing its own.
     if (!programIcon) {
         RegisterSkinResources();
-        QSvgRenderer renderer(QStringLiteral(":/kelvane/skin/kelvane.svg"));
-        programIcon = new QIcon;
-        for (const int side : {16, 22, 24, 32, 48, 64, 128}) {
-            QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            QSizeF picture = renderer.defaultSize();
-            picture.scale(side, side, Qt::KeepAspectRatio);
-            QPainter painter(&image);
-            renderer.render(
-                &painter,
-                QRectF(QPointF((side - picture.width()) / 2, (side - picture.height()) / 2), picture));
-            painter.end();
-            programIcon->addPixmap(QPixmap::fromImage(std::move(image)));
-        }
+        programIcon = new QIcon(new ProgramIconEngine);
         qAddPostRoutine([] {
             delete programIcon;
             programIcon = nullptr;
