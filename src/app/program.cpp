@@ -120,8 +120,7 @@ Program::Program() : skin_(QStandardPaths::writableLocation(QStandardPaths::Cach
 }
 
 Program::~Program() {
-    // The window goes before the devices it was given, once nothing touches its store.
-    firstPaintPages_.reset();
+    // The window goes before the devices it was given.
     form_.reset();
     if (afterStartUp_.joinable())
         afterStartUp_.join();
@@ -131,10 +130,6 @@ void Program::start() {
     // Without a device the players stay silent; the start-up's probe tells the user.
     if (const QString error = engineStarted_.get(); !error.isEmpty())
         std::fprintf(stderr, "kelvane: %s\n", qPrintable(error));
-    // The window's native window is made here rather than by its start-up's step 3, so that its
-    // store, at the size the window is shown at (ShowMaximized), is touched while the start-up runs.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        firstPaintPages_.emplace(*form_, screen->availableGeometry().size());
     starting_ = true;
     form_->Load();
     starting_ = false;

@@ -3,7 +3,6 @@
 // launcher, the VU meter's input) and the main window given them.
 #pragma once
 
-#include "app/backing_store_pages.h"
 #include "audio/engine.h"
 #include "capture/warning_box.h"
 #include "decks/deck_engine.h"
@@ -19,7 +18,6 @@
 
 #include <future>
 #include <memory>
-#include <optional>
 #include <thread>
 
 namespace kelvane::app {
@@ -54,7 +52,6 @@ private:
     std::future<QString> engineStarted_; // the output device opened while the window is built: why not
     std::future<void> startUpHelper_;    // the session bus connected, the start-up's heap mapped
     std::unique_ptr<mainwindow::Form1> form_;
-    std::optional<BackingStorePages> firstPaintPages_; // the window's store touched beside its start-up
     std::thread afterStartUp_; // beside the shown window: FFmpeg loaded, start-up's freed memory returned
     bool starting_ = false;    // inside the main window's start-up, before the event loop runs
 };
