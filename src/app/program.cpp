@@ -2,6 +2,7 @@
 #include "app/program.h"
 
 #include "app/start_up_heap.h"
+#include "audio/realtime.h"
 #include "ondemand/libraries.h"
 #include "ondemand/resident_pages.h"
 #include "platform/cdaudio/cd_drives.h"
@@ -46,8 +47,16 @@ Program::Program() : skin_(QStandardPaths::writableLocation(QStandardPaths::Cach
     // would wait for it (10-25 ms on a desktop; without a bus, libdbus tries to launch one): the
     // connection made here is the one Qt keeps for the process. Then the heap the build grows into
     // is mapped (StartUpHeap), after the connection: launching a bus forks the process, and after a
-    // fork every page is copied again on its next write.
-    const StartUpHeap heap = StartUpHeap::Reserve(16 * 1024 * 1024);
+    // fork every page is copied again on its next write. The dashboard's picture, at the size the
+    // window is shown at (ShowMaximized), takes its memory from that heap too (Skin::prepare), where
+    // it fits below the blocks that get mappings of their own.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize shown = screen ? screen->availableGeometry().size() : QSize();
+    std::size_t reserved = 16 * 1024 * 1024;
+    if (const std::size_t picture = mainwindow::Skin::PictureBytes(shown);
+        reserved + picture <= audio::realtime::kLargestHeapBlock)
+        reserved += picture;
+    const StartUpHeap heap = StartUpHeap::Reserve(reserved);
     // The libraries loaded before the first frame (SDL's, on the engine's thread) keep the pages
     // their loading read until the thread after the start-up hands them back with the loader tables.
     ondemand::HoldReleases();
@@ -55,9 +64,8 @@ Program::Program() : skin_(QStandardPaths::writableLocation(QStandardPaths::Cach
         QDBusConnection::sessionBus();
         heap.map();
     });
-    // The dashboard at the size the window is shown at (ShowMaximized), drawn while the rest starts.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        skin_.prepare(screen->availableGeometry().size());
+    // The dashboard at the size the window is shown at, drawn while the rest starts.
+    skin_.prepare(shown);
     // The program's icon, for every window made from here on.
     QApplication::setWindowIcon(mainwindow::ProgramIcon());
     // The output device opens on a thread of its own while the window is built (SDL and the

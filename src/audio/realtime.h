@@ -3,6 +3,8 @@
 // inMixingCode() and counts what it sees.
 #pragma once
 
+#include <cstddef>
+
 namespace kelvane::audio::realtime {
 
 // True while the calling thread is inside the mixing code.
@@ -15,6 +17,9 @@ bool inMixingCode() noexcept;
 // otherwise make the audio thread's periods dearer, and on a virtual machine drop them. Called
 // once, at start-up, before any thread starts.
 void KeepProcessMemoryMapped() noexcept;
+// Blocks up to this size come from the heap once KeepProcessMemoryMapped has run (the largest
+// threshold the allocator takes on 64-bit systems); larger ones get mappings of their own.
+inline constexpr std::size_t kLargestHeapBlock = 32 * 1024 * 1024;
 
 class MixingScope {
 public:

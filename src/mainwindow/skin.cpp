@@ -90,16 +90,14 @@ QByteArray ReadSvg() {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// On any thread: QtSvg draws into an image, with the system fonts of the labels.
-QImage RenderDashboard(const QByteArray& svg, const QSize& size) {
+// On any thread: QtSvg draws into the picture, with the system fonts of the labels.
+void RenderDashboard(const QByteArray& svg, QImage& image) {
     QSvgRenderer renderer(svg);
-    QImage image(size, kFormat);
     image.fill(Qt::black);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(image.size())));
     painter.end();
-    return image;
 }
 
 // The font families the SVG's labels name, each once, in order.
@@ -161,19 +159,18 @@ CacheHeader HeaderFor(const QImage& image, const QByteArray& key) {
 }
 
 // The entry for `size` when it is whole and drawn from the same key; a null image otherwise.
-QImage ReadCached(const QString& file, const QSize& size, const QByteArray& key) {
+// Fills the picture from its size's cache entry; false when the entry does not fit (the picture
+// then holds anything, to be drawn afresh).
+bool ReadCached(const QString& file, QImage& image, const QByteArray& key) {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return {};
-    QImage image(size, kFormat);
+        return false;
     const CacheHeader expected = HeaderFor(image, key);
     CacheHeader header;
-    if (image.isNull() || in.size() != qint64(sizeof header) + image.sizeInBytes() ||
-        in.read(reinterpret_cast<char*>(&header), sizeof header) != qint64(sizeof header) ||
-        std::memcmp(&header, &expected, sizeof header) != 0 ||
-        in.read(reinterpret_cast<char*>(image.bits()), image.sizeInBytes()) != image.sizeInBytes())
-        return {};
-    return image;
+    return in.size() == qint64(sizeof header) + image.sizeInBytes() &&
+           in.read(reinterpret_cast<char*>(&header), sizeof header) == qint64(sizeof header) &&
+           std::memcmp(&header, &expected, sizeof header) == 0 &&
+           in.read(reinterpret_cast<char*>(image.bits()), image.sizeInBytes()) == image.sizeInBytes();
 }
 
 // Written whole under another name and renamed, so that a reader never sees half an entry.
@@ -227,6 +224,10 @@ Skin::~Skin() {
         worker_.join();
 }
 
+std::size_t Skin::PictureBytes(const QSize& size) {
+    return size.isEmpty() ? 0 : std::size_t(4) * std::size_t(size.width()) * std::size_t(size.height());
+}
+
 QString Skin::CacheFile(const QString& cacheFolder, const QSize& size) {
     return QDir(cacheFolder)
         .filePath(QStringLiteral("dashboard-%1x%2.raw").arg(size.width()).arg(size.height()));
@@ -241,22 +242,31 @@ void Skin::prepare(const QSize& size) {
     preparedSize_ = size;
     std::promise<QImage> drawn;
     prepared_ = drawn.get_future();
-    worker_ = std::thread([size, folder = cacheFolder_, drawn = std::move(drawn)]() mutable {
-        const QByteArray svg = ReadSvg();
-        if (folder.isEmpty()) {
-            drawn.set_value(RenderDashboard(svg, size));
-            return;
-        }
-        const QByteArray key = PictureKey(svg);
-        QImage image = ReadCached(CacheFile(folder, size), size, key);
-        if (!image.isNull()) {
-            drawn.set_value(std::move(image));
-            return;
-        }
-        image = RenderDashboard(svg, size);
-        drawn.set_value(image); // shared: the window has it while the entry is written
-        WriteCached(folder, image, key);
-    });
+    // The picture's memory is taken here, from this thread's heap, which the program's start-up has
+    // mapped beside the window's build (app/start_up_heap.h); in the worker's own heap each of its
+    // pages would take a fault of its own (2,000 at 1920 x 1080).
+    QImage picture(size, kFormat);
+    worker_ =
+        std::thread([image = std::move(picture), folder = cacheFolder_, drawn = std::move(drawn)]() mutable {
+            const QByteArray svg = ReadSvg();
+            if (image.isNull()) { // too large to hold
+                drawn.set_value(image);
+                return;
+            }
+            if (folder.isEmpty()) {
+                RenderDashboard(svg, image);
+                drawn.set_value(std::move(image));
+                return;
+            }
+            const QByteArray key = PictureKey(svg);
+            if (ReadCached(CacheFile(folder, image.size()), image, key)) {
+                drawn.set_value(std::move(image));
+                return;
+            }
+            RenderDashboard(svg, image);
+            drawn.set_value(image); // shared: the window has it while the entry is written
+            WriteCached(folder, image, key);
+        });
 }
 
 const QPixmap& Skin::dashboard(const QSize& size) {

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 
+#include <cstddef>
 #include <future>
 #include <thread>
 
@@ -36,6 +37,8 @@ public:
     void prepare(const QSize& size);
     const QPixmap& dashboard(const QSize& size);
 
+    // The memory a drawing at `size` takes (prepare() takes it on the calling thread).
+    static std::size_t PictureBytes(const QSize& size);
     // The cache entry's file for `size` in `cacheFolder`.
     static QString CacheFile(const QString& cacheFolder, const QSize& size);
 
