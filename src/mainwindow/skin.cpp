@@ -158,9 +158,8 @@ CacheHeader HeaderFor(const QImage& image, const QByteArray& key) {
     return header;
 }
 
-// The entry for `size` when it is whole and drawn from the same key; a null image otherwise.
-// Fills the picture from its size's cache entry; false when the entry does not fit (the picture
-// then holds anything, to be drawn afresh).
+// Fills the picture from its size's cache entry when the entry is whole and drawn from the same
+// key; false otherwise (the picture then holds anything, to be drawn afresh).
 bool ReadCached(const QString& file, QImage& image, const QByteArray& key) {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
