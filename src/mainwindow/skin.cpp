@@ -224,7 +224,9 @@ Skin::~Skin() {
 }
 
 std::size_t Skin::PictureBytes(const QSize& size) {
-    return size.isEmpty() ? 0 : std::size_t(4) * std::size_t(size.width()) * std::size_t(size.height());
+    // Rows of whole pixels: the picture's 32-bit format needs no padding.
+    const auto pixelBytes = std::size_t(QImage::toPixelFormat(kFormat).bitsPerPixel() / 8);
+    return size.isEmpty() ? 0 : pixelBytes * std::size_t(size.width()) * std::size_t(size.height());
 }
 
 QString Skin::CacheFile(const QString& cacheFolder, const QSize& size) {
