@@ -9,14 +9,17 @@
 //               calls, the search on one thread, and the walk alone (one thread)
 //   fill DIR    the result list filled with the search's 20,000 rows and painted once
 //   audio DIR   the audio thread's cost per period (its own CPU time, SCHED_RR where allowed) while
-//               three voices play on a paced output device, in paired rounds of four stretches:
-//               idle, searching the tree, and as many threads as the search walks on kept busy as
-//               long without touching a file (spinning, sweeping memory); the underruns. The verdict
-//               sets the search against the spinning threads: on an idle virtual machine the vCPUs
-//               halt between periods and each wake-up of the audio thread costs more, so a period is
-//               cheaper beside any busy threads (measured: spinning alone makes it 25 to 55 %
-//               cheaper than idle, the mixing itself mostly too), and the change over idle would be
-//               that rather than the search's own disturbance; the change over idle is printed too
+//               three voices play on a paced output device, in paired rounds of five stretches:
+//               idle, searching the tree as the program does (off the audio thread's CPU), searching
+//               on any CPU, and as many threads as the search walks on kept busy as long without
+//               touching a file (spinning, sweeping memory); the underruns. Every CPU is kept from
+//               halting throughout by a thread of the lowest policy (SCHED_IDLE) spinning on it,
+//               which any other thread displaces at once: a halted CPU makes the next wake-up of
+//               the audio thread dearer (on a virtual machine the host runs other work there
+//               meanwhile), so without them a period is cheaper beside any busy thread, 25 to 55 %
+//               in the least disturbed rounds, and each arm's figure would be where the threads
+//               happened to land rather than what they do. The verdict sets the search against the
+//               spinning threads; the changes over the others are printed too
 //   repeat DIR  warm searches of the tree and nothing else, for a profiler
 // Each but repeat prints its verdicts on its last line.
 #include "audio/engine.h"
@@ -145,10 +148,12 @@ Cost RunShell(const QByteArray& line) {
     return {Seconds(start), Seconds(use.ru_utime) + Seconds(use.ru_stime)};
 }
 
-search::SearchOutcome SearchOnce(const QDir& dir, Cost* cost, std::size_t threads = search::WalkThreads()) {
+search::SearchOutcome SearchOnce(const QDir& dir, Cost* cost, std::size_t threads = search::WalkThreads(),
+                                 const search::CpuToLeave& leave = {}) {
     const double cpu = ProcessCpuSeconds();
     const auto start = Clock::now();
-    search::SearchOutcome outcome = search::RunSearch(Tree(dir), QStringLiteral("mp3"), nullptr, threads);
+    search::SearchOutcome outcome =
+        search::RunSearch(Tree(dir), QStringLiteral("mp3"), nullptr, threads, leave);
     search::WriteSearchRecord(outcome, dir.path(), QString());
     *cost = {Seconds(start), ProcessCpuSeconds() - cpu};
     return outcome;
@@ -357,11 +362,13 @@ int Fill(const QDir& dir) {
     return 0;
 }
 
-// What runs beside the audio thread in one stretch of a round: nothing, the search, or as many
-// threads as the search walks on kept busy for as long as it took without touching a file (spinning
-// on registers, or sweeping memory of their own).
-enum Arm { kIdle, kSpinning, kSweeping, kSearching, kArms };
-constexpr const char* kArmNames[kArms] = {"idle", "threads spinning", "threads sweeping memory", "searching"};
+// What runs beside the audio thread in one stretch of a round: nothing, the search (leaving the
+// audio thread's CPU free as the program's does, or on any CPU), or as many threads as the search
+// walks on kept busy for as long as it took without touching a file (spinning on registers, or
+// sweeping memory of their own).
+enum Arm { kIdle, kSpinning, kSweeping, kSearchingAnywhere, kSearching, kArms };
+constexpr const char* kArmNames[kArms] = {"idle", "threads spinning", "threads sweeping memory",
+                                          "searching on any CPU", "searching"};
 
 std::uint64_t ThreadCpuNs() {
     timespec now{};
@@ -440,6 +447,61 @@ void KeepBusy(Arm arm, double seconds, std::vector<std::vector<unsigned char>>& 
         t.join();
 }
 
+// One thread on each CPU the process may use, of the lowest scheduling policy, spinning on registers
+// until destroyed: no CPU halts, and any other thread takes the CPU from it at once.
+class CpusKeptAwake {
+public:
+    CpusKeptAwake() {
+        cpu_set_t allowed;
+        if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+            return;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (!CPU_ISSET(cpu, &allowed))
+                continue;
+            threads_.emplace_back([this, cpu] {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(cpu, &one);
+                const sched_param lowest{};
+                if (sched_setaffinity(0, sizeof one, &one) != 0 ||
+                    sched_setscheduler(0, SCHED_IDLE, &lowest) != 0)
+                    return; // never spin at an ordinary priority
+                awake_.fetch_add(1);
+                std::uint64_t x = std::uint64_t(cpu) + 1;
+                while (!stop_.load(std::memory_order_relaxed))
+                    for (int i = 0; i < 1 << 12; ++i)
+                        x = x * 6364136223846793005u + 1442695040888963407u;
+                sink_.fetch_add(x, std::memory_order_relaxed);
+            });
+        }
+    }
+    ~CpusKeptAwake() {
+        stop_ = true;
+        for (std::thread& t : threads_)
+            t.join();
+    }
+    CpusKeptAwake(const CpusKeptAwake&) = delete;
+    CpusKeptAwake& operator=(const CpusKeptAwake&) = delete;
+    int awake() const { return awake_.load(); }
+    // The CPU time the threads have taken so far, all together.
+    double cpuSeconds() {
+        double seconds = 0;
+        for (std::thread& t : threads_) {
+            clockid_t clock;
+            timespec used{};
+            if (pthread_getcpuclockid(t.native_handle(), &clock) == 0 && clock_gettime(clock, &used) == 0)
+                seconds += double(used.tv_sec) + double(used.tv_nsec) * 1e-9;
+        }
+        return seconds;
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<int> awake_{0};
+    std::atomic<std::uint64_t> sink_{0};
+    std::vector<std::thread> threads_;
+};
+
 // The middle half of a list: its quarter and three-quarter marks.
 std::pair<double, double> MiddleHalf(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -466,26 +528,33 @@ int Audio(const QDir& dir) {
     }
     std::vector<std::vector<unsigned char>> memory(search::WalkThreads(),
                                                    std::vector<unsigned char>(8u << 20));
+    const search::CpuToLeave audioCpu = [&engine] {
+        return engine.audioThreadCpu();
+    };
+    CpusKeptAwake awake;
     Cost searched;
     SearchOnce(dir, &searched); // the cache warmed
     // A stretch of each arm holds this long at least (searches back to back, whole ones), so that
     // it holds enough periods; the busy arms last as long as the searching stretch before them.
     constexpr double kStretch = 0.4;
     double searchStretch = kStretch;
-    std::vector<double> searchThreadsBusy; // the process's CPU time over the stretch's wall time
+    std::vector<double> searchThreadsBusy; // CPU time (less the keep-awake threads') per wall time
     std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the rings fill
-    // Paired rounds: an idle stretch, then the search and the two busy arms in an order that turns
-    // from round to round, so that the machine's changing load and any after-effect of one arm on the
-    // next fall on all alike. Each busy arm lasts as long as the search before it; the search runs on
-    // a thread of its own, as the panel runs it. A stretch's mean is ruled by the few periods that
+    // Paired rounds: an idle stretch, then the two searches and the two busy arms in an order that
+    // turns from round to round, so that the machine's changing load and any after-effect of one arm
+    // on the next fall on all alike. Each busy arm lasts as long as the search before it; the search
+    // runs on a thread of its own, as the panel runs it. A stretch's mean is ruled by the few periods that
     // waited for the device (the wake-up), whose cost has a long tail on a shared machine: the
     // rounds' median changes swing with the other load from run to run, so the figure is the change
-    // between the least disturbed round of each arm, the paired rounds' median change beside it. The
-    // spinning threads keep the machine at least as busy as the search does (it waits on its rings
-    // and its threads now and then); the memory they sweep instead shows how much of what the search
-    // adds is memory traffic of any kind rather than its files.
-    constexpr int kRounds = 30;
-    std::vector<double> means[kArms], mixMeans[kArms], overIdle[kArms], overSpinning, overSweeping;
+    // between the least disturbed round of each arm, the paired rounds' median change beside it. With
+    // 30 rounds the two arms that disturb nothing (idle, spinning) came out up to 13 % apart by it;
+    // with 90, 5 %. The spinning threads keep the machine at least as busy as the search does (it
+    // waits on its rings and its threads now and then); the memory they sweep instead, on any CPU,
+    // shows what memory traffic of any kind beside the audio thread costs it, as the search on any
+    // CPU does.
+    constexpr int kRounds = 90;
+    std::vector<double> means[kArms], mixMeans[kArms], overIdle[kArms], overSpinning, overSweeping,
+        overAnywhere;
     std::uint64_t underruns[kArms] = {}, deviceLate = 0;
     const double loadBefore = bench::LoadAverage();
     for (int round = 0; round < kRounds; ++round) {
@@ -497,17 +566,19 @@ int Audio(const QDir& dir) {
             cost.arm = arm;
             if (arm == kIdle) {
                 std::this_thread::sleep_for(std::chrono::duration<double>(kStretch));
-            } else if (arm == kSearching) {
+            } else if (arm == kSearching || arm == kSearchingAnywhere) {
                 const auto start = Clock::now();
-                const double cpuFrom = ProcessCpuSeconds();
+                const double cpuFrom = ProcessCpuSeconds() - awake.cpuSeconds();
                 std::thread searching([&] {
                     do
-                        SearchOnce(dir, &searched);
+                        SearchOnce(dir, &searched, search::WalkThreads(),
+                                   arm == kSearching ? audioCpu : nullptr);
                     while (Seconds(start) < kStretch);
                 });
                 searching.join();
                 searchStretch = Seconds(start);
-                searchThreadsBusy.push_back((ProcessCpuSeconds() - cpuFrom) / searchStretch);
+                searchThreadsBusy.push_back((ProcessCpuSeconds() - awake.cpuSeconds() - cpuFrom) /
+                                            searchStretch);
             } else {
                 KeepBusy(arm, searchStretch, memory);
             }
@@ -526,15 +597,16 @@ int Audio(const QDir& dir) {
         };
         overSpinning.push_back(over(kSpinning));
         overSweeping.push_back(over(kSweeping));
+        overAnywhere.push_back(over(kSearchingAnywhere));
     }
     const int policy = sched_getscheduler(cost.thread.load());
     engine.stopDevice();
     std::printf(
         "%d paired rounds of %.0f ms stretches, %zu busy threads as the search walks on %zu "
-        "(the search keeps %.1f busy, the median of its stretches), a search %.0f ms; audio thread %s; "
-        "load average %.1f before\n",
+        "(the search keeps %.1f busy, the median of its stretches), a search %.0f ms; %d CPUs kept from "
+        "halting; audio thread %s; load average %.1f before\n",
         kRounds, searchStretch * 1e3, search::WalkThreads(), search::WalkThreads(),
-        bench::SpreadOf(searchThreadsBusy).median, searched.wall * 1e3,
+        bench::SpreadOf(searchThreadsBusy).median, searched.wall * 1e3, awake.awake(),
         (policy & ~SCHED_RESET_ON_FORK) == SCHED_RR     ? "SCHED_RR"
         : (policy & ~SCHED_RESET_ON_FORK) == SCHED_FIFO ? "SCHED_FIFO"
                                                         : "not real-time",
@@ -562,6 +634,8 @@ int Audio(const QDir& dir) {
     change(kSpinning, kIdle, overIdle[kSpinning]);
     change(kSweeping, kIdle, overIdle[kSweeping]);
     change(kSearching, kIdle, overIdle[kSearching]);
+    change(kSearchingAnywhere, kIdle, overIdle[kSearchingAnywhere]);
+    change(kSearching, kSearchingAnywhere, overAnywhere);
     change(kSearching, kSweeping, overSweeping);
     change(kSearching, kSpinning, overSpinning);
     std::printf("underruns during the searches: %llu (the device late for %llu of these)\n",

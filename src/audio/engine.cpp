@@ -148,6 +148,7 @@ struct Engine::Impl {
     void clockRequest(int frames) {
         const std::int64_t now = nowNs();
         lastCallbackNs.store(now, std::memory_order_relaxed);
+        audioCpu.store(sched_getcpu(), std::memory_order_relaxed); // from the rseq area: no system call
         const std::uint32_t epoch = deviceEpoch.load(std::memory_order_acquire);
         const double t = double(now) * 1e-9;
         if (epoch != clock.epoch) {
@@ -249,6 +250,7 @@ struct Engine::Impl {
             device = 0;
         }
         grantedFrames.store(0);
+        audioCpu.store(-1, std::memory_order_relaxed);
     }
 
     // Parking. While nothing can sound (every voice settled, no master listener) for parkAfterMs,
@@ -402,6 +404,7 @@ struct Engine::Impl {
     std::atomic<std::uint32_t> deviceEpoch{0}; // supervisor -> callback: a new device, a new clock
     std::atomic<std::int64_t> lastCallbackNs{0};
     std::atomic<int> audioThread{0};  // callback -> supervisor: the device thread's id
+    std::atomic<int> audioCpu{-1};    // callback -> anyone: the CPU it ran on last
     std::atomic<bool> running{false}; // callback -> supervisor: the device has taken its first buffers
 
     // Audio thread only: the device's clock.
@@ -555,6 +558,10 @@ void Engine::setMasterListener(std::function<void(std::span<const float>)> liste
 
 std::uint64_t Engine::underruns() const {
     return impl_->underruns.load() + impl_->deviceUnderruns.load();
+}
+
+int Engine::audioThreadCpu() const {
+    return impl_->audioCpu.load(std::memory_order_relaxed);
 }
 
 std::uint64_t Engine::deviceUnderruns() const {

@@ -206,6 +206,9 @@ public:
     // server underflow, so this is a lower bound: a request answered only a little late can still
     // cost the server one block.
     std::uint64_t deviceUnderruns() const;
+    // The CPU the device's thread last mixed a period on, -1 while no device is open: bulk work on
+    // other threads can leave that CPU to it.
+    int audioThreadCpu() const;
     // Whether the device stands still because nothing can sound (Options::parkAfterMs): SDL's device
     // thread is held before its callback, so it wakes neither itself nor the sound server. Any
     // command that may make a voice sound, and a master listener, start it again at once.

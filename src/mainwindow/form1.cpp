@@ -189,6 +189,10 @@ Form1::Form1(Form1Services services, QWidget* parent)
         search.openCdAudio = [this] {
             return OpenCdAudio();
         };
+        if (services_.engine)
+            search.audioCpu = [engine = services_.engine] {
+                return engine->audioThreadCpu();
+            };
         search::SearchContainers searchPlaces;
         searchPlaces.mainWindow = this;
         searchPlaces.frame7 = design::kFrame7;

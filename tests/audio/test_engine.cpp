@@ -13,6 +13,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sched.h>
 #include <sys/resource.h>
 #include <thread>
 
@@ -559,13 +560,17 @@ TEST(EngineDevice, OpensAndClosesTheDummyOutput) {
 namespace {
 
 // The device callback runs the same mixer: a voice played on SDL's dummy output moves on and ends.
+// While the device's thread runs, the engine tells which CPU it mixes on.
 TEST(EngineDevice, TheCallbackPlaysVoices) {
     QTemporaryDir dir;
     ASSERT_TRUE(fx::writeSineWav(dir.filePath("s.wav"), {.seconds = 0.2}));
     Engine engine;
+    EXPECT_EQ(engine.audioThreadCpu(), -1);
     std::atomic<long long> frames{0};
+    std::atomic<int> mixedOn{-2};
     engine.setMasterListener([&](std::span<const float> period) {
         frames.fetch_add(static_cast<long long>(period.size() / 2), std::memory_order_relaxed);
+        mixedOn.store(engine.audioThreadCpu(), std::memory_order_relaxed);
     });
     ASSERT_TRUE(engine.start());
     Voice* v = engine.createVoice("v");
@@ -579,7 +584,13 @@ TEST(EngineDevice, TheCallbackPlaysVoices) {
     EXPECT_EQ(v->state(), VoiceState::Ended);
     EXPECT_EQ(v->positionFrames(), v->durationFrames());
     EXPECT_GE(frames.load(), v->durationFrames());
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    const int cpu = mixedOn.load();
+    ASSERT_GE(cpu, 0);
+    EXPECT_TRUE(cpu < CPU_SETSIZE && CPU_ISSET(cpu, &allowed)) << cpu;
     engine.stopDevice();
+    EXPECT_EQ(engine.audioThreadCpu(), -1);
 }
 
 // Waits for the real device thread (not a timer), bounded so a broken engine fails the test.

@@ -72,6 +72,12 @@ TrailerBatch::TrailerBatch() {
 
 TrailerBatch::~TrailerBatch() = default;
 
+void TrailerBatch::setWorkerCpus(const cpu_set_t& cpus) {
+    // A kernel that refuses leaves the workers where they may be: they still do the same work.
+    if (ring_)
+        io_uring_register_iowq_aff(&ring_->ring, sizeof cpus, &cpus);
+}
+
 void TrailerBatch::read(std::span<const FileInFolder> files, std::span<TrailerRead> out) {
     for (std::size_t from = 0; from < files.size(); from += kBatch) {
         const std::size_t count = std::min<std::size_t>(kBatch, files.size() - from);

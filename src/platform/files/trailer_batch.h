@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <sched.h>
 #include <span>
 
 namespace kelvane::files {
@@ -39,6 +40,11 @@ public:
     void read(std::span<const FileInFolder> files, std::span<TrailerRead> out);
     // The same for names (native bytes) in one open folder.
     void read(int dirfd, std::span<const QByteArray> names, std::span<TrailerRead> out);
+
+    // The CPUs the kernel's workers for this thread's rings may run on (opens and stats that cannot
+    // be done at once are handed to them); by default any. The kernel keeps one set of workers per
+    // thread: those it starts from now on take the set, one already running may stay where it is.
+    void setWorkerCpus(const cpu_set_t& cpus);
 
     // Whether the reads go through io_uring now (false: ReadId3v1 for each file).
     bool batched() const { return ring_ != nullptr; }

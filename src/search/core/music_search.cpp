@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <iterator>
 #include <mutex>
+#include <sched.h>
 #include <span>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,11 +145,54 @@ FolderResults ResultsOf(const PendingFolder& folder, std::span<const files::Trai
     return found;
 }
 
+// Where the search's threads run: the CPUs the caller may use, less the one it is asked to leave
+// (the audio thread's). A walk pulls folders' and files' kernel structures through the caches of
+// the CPU it runs on; sharing the audio thread's CPU it makes each period about half as dear again,
+// on other CPUs it costs the period nothing measurable.
+class CpuPlan {
+public:
+    explicit CpuPlan(const CpuToLeave& leave) : leave_(leave) {
+        if (leave_ && ::sched_getaffinity(0, sizeof allowed_, &allowed_) != 0)
+            leave_ = nullptr;
+    }
+    bool active() const { return bool(leave_); }
+    int cpuToLeave() const { return leave_(); }
+    const cpu_set_t& allowed() const { return allowed_; }
+
+    // The CPUs allowed less cpu; all of them when cpu is not one (-1) or is the only one.
+    cpu_set_t without(int cpu) const {
+        cpu_set_t cpus = allowed_;
+        if (cpu >= 0 && cpu < CPU_SETSIZE && CPU_ISSET(cpu, &cpus) && CPU_COUNT(&cpus) > 1)
+            CPU_CLR(cpu, &cpus);
+        return cpus;
+    }
+
+private:
+    CpuToLeave leave_;
+    cpu_set_t allowed_{};
+};
+
+// Gives the calling thread its CPUs back once the search ends (its reader moves it, so that the
+// threads it starts begin where it runs).
+class CallerCpus {
+public:
+    explicit CallerCpus(const CpuPlan& plan) : plan_(plan) {}
+    ~CallerCpus() {
+        if (plan_.active())
+            ::sched_setaffinity(0, sizeof plan_.allowed(), &plan_.allowed());
+    }
+    CallerCpus(const CallerCpus&) = delete;
+    CallerCpus& operator=(const CallerCpus&) = delete;
+
+private:
+    const CpuPlan& plan_;
+};
+
 // One thread's share of the search: gathers its folders until they hold a batch's worth of files,
 // so that the trailers of small folders are read together, through a ring of its own.
 class TrailerReader : public WalkSink {
 public:
-    explicit TrailerReader(Parts& parts) : parts_(parts) {}
+    TrailerReader(Parts& parts, const CpuPlan& plan) : parts_(parts), plan_(plan) { followCpuToLeave(); }
     ~TrailerReader() override { flush(); }
 
     void startPart(std::size_t part) override { part_ = &parts_.at(part); }
@@ -156,6 +200,7 @@ public:
     void partHere(std::size_t part) override { part_->push_back({.part = part}); }
 
     void visit(const QByteArray& folder, int dirfd, const std::vector<QByteArray>& names) override {
+        followCpuToLeave();
         Piece* piece = &part_->emplace_back();
         const int fd = ::fcntl(dirfd, F_DUPFD_CLOEXEC, 0);
         if (fd < 0) {
@@ -173,6 +218,20 @@ public:
     }
 
 private:
+    // Moves this thread and its ring's workers off the CPU to leave when that is another than
+    // before: the audio thread moves now and then.
+    void followCpuToLeave() {
+        if (!plan_.active())
+            return;
+        const int cpu = plan_.cpuToLeave();
+        if (cpu == left_)
+            return;
+        left_ = cpu;
+        const cpu_set_t cpus = plan_.without(cpu);
+        ::sched_setaffinity(0, sizeof cpus, &cpus);
+        batch_.setWorkerCpus(cpus);
+    }
+
     void flush() {
         readPending();
         for (const PendingFolder& f : pending_)
@@ -196,6 +255,8 @@ private:
     }
 
     Parts& parts_;
+    const CpuPlan& plan_;
+    int left_ = -2; // the CPU this thread was last kept off (-1: none), -2 before the first look
     PartPieces* part_ = nullptr;
     files::TrailerBatch batch_;
     std::vector<PendingFolder> pending_;
@@ -207,7 +268,7 @@ private:
 } // namespace
 
 SearchOutcome RunSearch(const QString& root, const QString& type, const std::atomic<bool>* cancel,
-                        std::size_t threads) {
+                        std::size_t threads, const CpuToLeave& leave) {
     SearchOutcome outcome;
     const QByteArray nativeType = files::NativePath(type);
     const FileFilter matches = [&nativeType](QByteArrayView name) {
@@ -217,9 +278,11 @@ SearchOutcome RunSearch(const QString& root, const QString& type, const std::ato
     // array step by step maps and unmaps memory again and again, and each unmapping stalls every
     // thread of the process, the audio thread among them.
     Parts parts;
+    const CpuPlan plan(leave);
+    const CallerCpus callerCpus(plan);
     outcome.end = WalkFoldersSplit(
-        root, matches, threads, [&parts] { return std::make_unique<TrailerReader>(parts); }, cancel,
-        &outcome.error);
+        root, matches, threads, [&parts, &plan] { return std::make_unique<TrailerReader>(parts, plan); },
+        cancel, &outcome.error);
     parts.collect(outcome);
     return outcome;
 }

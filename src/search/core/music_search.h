@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace kelvane::search {
@@ -45,10 +46,14 @@ QString TagText(QByteArrayView field);
 // The title and artist of a trailer read; both "Unknown" without a "TAG" trailer.
 void TitleAndArtist(const files::TrailerRead& trailer, QString& title, QString& artist);
 
+// The CPU a search leaves free, asked as the walk goes (the audio thread's, which moves now and
+// then); -1 for none.
+using CpuToLeave = std::function<int()>;
+
 // Walks root for files of the given type (see WalkFolders for the order and what is left out), on
-// up to threads threads; the results are the same on any number.
+// up to threads threads, none of them on the CPU leave names; the results are the same on any number.
 SearchOutcome RunSearch(const QString& root, const QString& type, const std::atomic<bool>* cancel = nullptr,
-                        std::size_t threads = WalkThreads());
+                        std::size_t threads = WalkThreads(), const CpuToLeave& leave = {});
 
 // The size column: bytes / 1024 / 1024 with two decimals (rounded half to even) in the locale's
 // decimal separator, then " MB".

@@ -78,7 +78,8 @@ void DriveList::showPopup() {
 
 SearchPanel::SearchPanel(SearchServices services, SearchContainers containers, QObject* parent)
     : QObject(parent), Timer20(300, true, this), Timer21(800, false, this), Timer23(850, false, this),
-      services_(std::move(services)), containers_(containers), search_(containers_.mainWindow) {
+      services_(std::move(services)), containers_(containers),
+      search_(containers_.mainWindow, services_.audioCpu) {
     Q_ASSERT(services_.jukebox && services_.WindowsMediaPlayer1 && services_.messageBoxes);
     Q_ASSERT(containers_.mainWindow && containers_.command41Strip);
     Timer20.setObjectName(QStringLiteral("Timer20"));

@@ -56,6 +56,7 @@ struct SearchServices {
     std::function<bool()> openCdAudio; // tray icon, CD probe, CD device, mixer probe: the mixer opened
     std::function<std::vector<Volume>()> volumes; // the drives; empty: the mounted volumes
     SearchRun run;                                // empty: RunSearch
+    CpuToLeave audioCpu;                          // the audio thread's CPU, which RunSearch leaves free
 };
 
 // Where the panel goes: Frame7 on the main window, Command41 in a strip of buttons.

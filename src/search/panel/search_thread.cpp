@@ -43,7 +43,8 @@ private:
     QPointer<QWidget> window_;
 };
 
-SearchThread::SearchThread(QWidget* window, QObject* parent) : QObject(parent), window_(window) {}
+SearchThread::SearchThread(QWidget* window, CpuToLeave leave, QObject* parent)
+    : QObject(parent), window_(window), leave_(std::move(leave)) {}
 
 SearchThread::~SearchThread() {
     cancel_ = true;
@@ -60,10 +61,11 @@ bool SearchThread::start(const std::optional<Volume>& drive, const QString& type
     running_ = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     inputBlock_ = std::make_unique<InputBlock>(window_);
-    const SearchRun walk =
-        run ? run : SearchRun([](const QString& root, const QString& t, const std::atomic<bool>& cancel) {
-            return RunSearch(root, t, &cancel);
-        });
+    const SearchRun walk = run ? run
+                               : SearchRun([leave = leave_](const QString& root, const QString& t,
+                                                            const std::atomic<bool>& cancel) {
+                                     return RunSearch(root, t, &cancel, WalkThreads(), leave);
+                                 });
     cancel_ = false;
     worker_ = std::thread(
         [this, drive, type, walk, afterWalk = std::move(afterWalk), finished = std::move(finished)] {

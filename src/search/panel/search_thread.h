@@ -33,8 +33,9 @@ struct SearchJob {
 
 class SearchThread : public QObject {
 public:
-    // window: the window that takes no input while a search runs.
-    explicit SearchThread(QWidget* window, QObject* parent = nullptr);
+    // window: the window that takes no input while a search runs; leave: the CPU RunSearch leaves
+    // free when it runs the search.
+    explicit SearchThread(QWidget* window, CpuToLeave leave = {}, QObject* parent = nullptr);
     ~SearchThread() override;
 
     // Runs once the walk has ended, still on the search's thread (writing a record of the results).
@@ -53,6 +54,7 @@ private:
     void finish(const std::shared_ptr<SearchJob>& job, const Finished& finished);
 
     QWidget* window_;
+    const CpuToLeave leave_;
     std::thread worker_;
     std::atomic<bool> cancel_{false};
     std::unique_ptr<InputBlock> inputBlock_;

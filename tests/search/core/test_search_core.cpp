@@ -17,10 +17,13 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kelvane::search {
 namespace {
@@ -429,6 +432,92 @@ TEST_F(SplitTree, AWalkSplitOverThreadsKeepsTheOneThreadOrder) {
         EXPECT_EQ(SearchRecordBytes(plain), SearchRecordBytes(one));
         EXPECT_EQ(OpenDescriptors(), descriptors);
     }
+}
+
+// The CPUs a thread may run on.
+cpu_set_t ThreadCpus() {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    EXPECT_EQ(::sched_getaffinity(0, sizeof cpus, &cpus), 0);
+    return cpus;
+}
+
+// Asked to leave a CPU (the audio thread's), the search keeps each of its threads off it from the
+// thread's first look on, follows it when it moves, runs anywhere it may when the CPU is none, not
+// one it may use, or its only one, finds the same files, and gives the caller its CPUs back.
+TEST_F(SplitTree, ASearchLeavesTheCpuItIsAskedToLeave) {
+    const cpu_set_t allowed = ThreadCpus();
+    int first = -1, second = -1;
+    for (int cpu = 0; cpu < CPU_SETSIZE && second < 0; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            (first < 0 ? first : second) = cpu;
+    cpu_set_t onlyFirst;
+    CPU_ZERO(&onlyFirst);
+    CPU_SET(first, &onlyFirst);
+    const SearchOutcome expected = RunSearch(rootPath(), "mp3", nullptr, 4);
+    struct Case {
+        const char* what;
+        cpu_set_t caller;                // the CPUs the calling thread may use
+        std::function<int(int look)> at; // the CPU to leave at the search's n-th look
+    };
+    const std::vector<Case> cases = {
+        {"one CPU throughout", allowed,
+         [&](int) {
+             return first;
+         }},
+        {"moving halfway", allowed,
+         [&](int look) {
+             return look < 20 ? first : second;
+         }},
+        {"none", allowed,
+         [](int) {
+             return -1;
+         }},
+        {"not one the caller may use", allowed,
+         [](int) {
+             return CPU_SETSIZE + 1;
+         }},
+        {"the caller's only CPU", onlyFirst,
+         [&](int) {
+             return first;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::sched_setaffinity(0, sizeof c.caller, &c.caller), 0);
+        // Each look: the thread, the CPUs it ran on when it looked, and the CPU it was told to leave.
+        struct Look {
+            pid_t thread;
+            cpu_set_t cpus;
+            int leave;
+        };
+        std::mutex mutex;
+        std::vector<Look> looks;
+        const CpuToLeave leave = [&] {
+            const std::lock_guard lock(mutex);
+            const int cpu = c.at(int(looks.size()));
+            looks.push_back({::gettid(), ThreadCpus(), cpu});
+            return cpu;
+        };
+        const SearchOutcome found = RunSearch(rootPath(), "mp3", nullptr, 4, leave);
+        ExpectSameOutcome(found, expected);
+        cpu_set_t after = ThreadCpus();
+        EXPECT_TRUE(CPU_EQUAL(&after, &c.caller));
+        std::map<pid_t, int> told; // the CPU each thread was last told to leave
+        for (const Look& look : looks) {
+            if (const auto last = told.find(look.thread); last != told.end()) {
+                cpu_set_t expectedCpus = c.caller;
+                if (last->second >= 0 && last->second < CPU_SETSIZE &&
+                    CPU_ISSET(last->second, &expectedCpus) && CPU_COUNT(&expectedCpus) > 1)
+                    CPU_CLR(last->second, &expectedCpus);
+                EXPECT_TRUE(CPU_EQUAL(&look.cpus, &expectedCpus)) << "thread " << look.thread;
+            }
+            told[look.thread] = look.leave;
+        }
+        EXPECT_GE(told.size(), 2u); // the helpers looked too
+        EXPECT_GT(looks.size(), 40u);
+    }
+    ASSERT_EQ(::sched_setaffinity(0, sizeof allowed, &allowed), 0);
 }
 
 // Cancelled, every thread stops at its next folder: none goes on with the rest of the tree, and no
