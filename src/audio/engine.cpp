@@ -148,7 +148,7 @@ struct Engine::Impl {
     void clockRequest(int frames) {
         const std::int64_t now = nowNs();
         lastCallbackNs.store(now, std::memory_order_relaxed);
-        audioCpu.store(sched_getcpu(), std::memory_order_relaxed); // from the rseq area: no system call
+        audioCpu.store(sched_getcpu(), std::memory_order_relaxed); // rseq or the vDSO: no system call
         const std::uint32_t epoch = deviceEpoch.load(std::memory_order_acquire);
         const double t = double(now) * 1e-9;
         if (epoch != clock.epoch) {
