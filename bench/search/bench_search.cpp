@@ -548,7 +548,7 @@ int Audio(const QDir& dir) {
     // rounds' median changes swing with the other load from run to run, so the figure is the change
     // between the least disturbed round of each arm, the paired rounds' median change beside it. With
     // 30 rounds the two arms that disturb nothing (idle, spinning) came out up to 13 % apart by it;
-    // with 90, 5 %. The spinning threads keep the machine at least as busy as the search does (it
+    // with 90, 6 %. The spinning threads keep the machine at least as busy as the search does (it
     // waits on its rings and its threads now and then); the memory they sweep instead, on any CPU,
     // shows what memory traffic of any kind beside the audio thread costs it, as the search on any
     // CPU does.
