@@ -146,9 +146,9 @@ FolderResults ResultsOf(const PendingFolder& folder, std::span<const files::Trai
 }
 
 // Where the search's threads run: the CPUs the caller may use, less the one it is asked to leave
-// (the audio thread's). A walk pulls folders' and files' kernel structures through the caches of
-// the CPU it runs on; sharing the audio thread's CPU it makes each period about half as dear again,
-// on other CPUs it costs the period nothing measurable.
+// (the audio thread's). A walk fills the caches of the CPU it runs on with folders' and files'
+// kernel structures, and its rings' completions wake its threads there; sharing the audio thread's
+// CPU it made each period about half as dear again, on other CPUs nothing measurable.
 class CpuPlan {
 public:
     explicit CpuPlan(const CpuToLeave& leave) : leave_(leave) {
