@@ -536,6 +536,11 @@ private:
         }
         const AVCodec* codec = nullptr;
         stream_ = av_find_best_stream(fmt(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+        if (stream_ == AVERROR_DECODER_NOT_FOUND) {
+            setError(error, undecodableFormat());
+            closeAll();
+            return false;
+        }
         if (stream_ < 0 || !codec) {
             setError(error, QStringLiteral("no audio stream in the file"));
             closeAll();
@@ -572,6 +577,25 @@ private:
         discardTo_ = 0;
         failed_ = !packet_ || !frame_;
         return !failed_;
+    }
+
+    // The file holds audio in a format FFmpeg has no decoder for: named as FFmpeg names it, by its
+    // codec, or by the container's tag for it (a WAVE format tag) where FFmpeg knows no codec.
+    QString undecodableFormat() const {
+        const QString what = QStringLiteral("the file's audio format cannot be decoded");
+        for (unsigned i = 0; i < fmt()->nb_streams; ++i) {
+            const AVCodecParameters* par = fmt()->streams[i]->codecpar;
+            if (par->codec_type != AVMEDIA_TYPE_AUDIO)
+                continue;
+            if (par->codec_id != AV_CODEC_ID_NONE)
+                return what +
+                       QStringLiteral(" (%1)").arg(QString::fromLatin1(avcodec_get_name(par->codec_id)));
+            if (par->codec_tag != 0)
+                return what + QStringLiteral(" (format tag 0x%1)")
+                                  .arg(QString::number(par->codec_tag, 16).toUpper().rightJustified(4, u'0'));
+            break;
+        }
+        return what;
     }
 
     void resetDecoding() {

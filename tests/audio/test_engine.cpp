@@ -7,10 +7,12 @@
 #include "support/audio_fixtures.h"
 
 #include <QFile>
+#include <QImage>
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <limits>
 #include <sched.h>
@@ -288,13 +290,24 @@ TEST_F(EngineTest, BadFilesAreRefusedWithAReason) {
     ASSERT_TRUE(fx::writeNotAudio(file("list.mp3")));
     ASSERT_TRUE(fx::writeNotAudio(file("list.mid")));
     ASSERT_TRUE(fx::writeBytes(file("cut.mid"), QByteArray("MThd\x00\x00", 6)));
+    ASSERT_TRUE(fx::writeWaveWithFormatTag(file("vorbis-in-wave.ogg"), 0x674F));
+    ASSERT_TRUE(QImage(16, 16, QImage::Format_RGB32).save(file("picture.mp3"), "PNG"));
     struct Case {
         const char* name;
         const char* reason;
     };
-    const Case cases[] = {{"missing.mp3", "not found"}, {"empty.mp3", "empty"}, {"header-only.wav", ""},
-                          {"corrupt.wav", ""},          {"list.mp3", ""},       {"list.mid", "MIDI"},
-                          {"cut.mid", "MIDI"}};
+    const Case cases[] = {
+        {"missing.mp3", "not found"},
+        {"empty.mp3", "empty"},
+        {"header-only.wav", ""},
+        {"corrupt.wav", ""},
+        {"list.mp3", ""},
+        {"list.mid", "MIDI"},
+        {"cut.mid", "MIDI"},
+        // audio FFmpeg has no decoder for, against a file that holds none
+        {"vorbis-in-wave.ogg", "the file's audio format cannot be decoded (format tag 0x674F)"},
+        {"picture.mp3", "no audio stream in the file"},
+    };
     Voice* v = engine.createVoice("v");
     for (const Case& c : cases) {
         QString error;
@@ -551,6 +564,12 @@ TEST(EngineDevice, OpensAndClosesTheDummyOutput) {
     Engine engine;
     ASSERT_TRUE(engine.start(&error)) << error.toStdString();
     EXPECT_TRUE(engine.deviceOpen());
+    // SDL's audio start leaves the termination signals to the program.
+    for (const int signal : {SIGTERM, SIGINT}) {
+        struct sigaction action {};
+        ASSERT_EQ(::sigaction(signal, nullptr, &action), 0);
+        EXPECT_EQ(action.sa_handler, SIG_DFL) << signal;
+    }
     engine.stopDevice();
     EXPECT_FALSE(engine.deviceOpen());
 }

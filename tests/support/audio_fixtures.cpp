@@ -245,16 +245,20 @@ bool writeTruncated(const QString& source, const QString& path, double keepFract
     return writeBytes(path, all.left(static_cast<qsizetype>(all.size() * keepFraction)));
 }
 
-bool writeCorruptWav(const QString& path) {
+namespace {
+
+// A WAVE file of 4000 noise bytes behind a format chunk of the given fields.
+bool writeWaveChunks(const QString& path, std::uint16_t formatTag, std::uint16_t channels,
+                     std::uint32_t sampleRate) {
     QByteArray file("RIFF");
     put32(file, 36 + 4000);
     file.append("WAVEfmt ");
     put32(file, 16);
-    put16(file, 1);
-    put16(file, 0); // no channels
-    put32(file, 0); // no sample rate
-    put32(file, 0);
-    put16(file, 0);
+    put16(file, formatTag);
+    put16(file, channels);
+    put32(file, sampleRate);
+    put32(file, sampleRate * channels * 2);
+    put16(file, std::uint16_t(channels * 2));
     put16(file, 16);
     file.append("data");
     put32(file, 4000);
@@ -262,6 +266,16 @@ bool writeCorruptWav(const QString& path) {
         file.append(static_cast<char>(noise(i, 0) * 127));
     }
     return writeBytes(path, file);
+}
+
+} // namespace
+
+bool writeCorruptWav(const QString& path) {
+    return writeWaveChunks(path, 1, 0, 0);
+}
+
+bool writeWaveWithFormatTag(const QString& path, std::uint16_t formatTag) {
+    return writeWaveChunks(path, formatTag, 2, 44100);
 }
 
 bool writeNotAudio(const QString& path) {

@@ -46,6 +46,9 @@ bool writeZeroBytes(const QString& path);
 bool writeTruncated(const QString& source, const QString& path, double keepFraction);
 // A WAV whose format chunk describes no playable audio (no channels, no rate).
 bool writeCorruptWav(const QString& path);
+// A stereo 44.1 kHz WAVE file whose format chunk names the codec `formatTag` (0x674F: Vorbis, as the
+// Ogg Vorbis ACM codec wrote it).
+bool writeWaveWithFormatTag(const QString& path, std::uint16_t formatTag);
 // Plain text with an audio file's name.
 bool writeNotAudio(const QString& path);
 // Files joined end to end, as `cat` joins them.
