@@ -29,6 +29,9 @@ bool initSdlAudio(QString* error) {
     // and reads the request when the subsystem starts. The default priority lets the user's own
     // SDL_AUDIO_INCLUDE_MONITORS setting win.
     SDL_SetHintWithPriority(SDL_HINT_AUDIO_INCLUDE_MONITORS, "1", SDL_HINT_DEFAULT);
+    // The audio subsystem starts SDL's events, which would turn SIGINT and SIGTERM into a quit
+    // event nothing here reads: the program handles its signals itself (app/termination_signals.h).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (error)
             *error =
