@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QDir>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -85,6 +86,16 @@ std::uint32_t Bgr(const QColor& c) {
 QString OutputPath(const QString& folder, const char* name) {
     return folder.endsWith(QLatin1Char('/')) ? folder + QLatin1String(name)
                                              : folder + QLatin1Char('/') + QLatin1String(name);
+}
+
+// A length of sound as the messages give it: "12.5 seconds", "2 min 13 s", "1 h 0 min 5 s".
+QString Duration(double seconds) {
+    if (seconds < 59.95)
+        return QStringLiteral("%1 seconds").arg(seconds, 0, 'f', 1);
+    const long long whole = std::llround(seconds);
+    const long long hours = whole / 3600, minutes = whole / 60 % 60, rest = whole % 60;
+    return hours > 0 ? QStringLiteral("%1 h %2 min %3 s").arg(hours).arg(minutes).arg(rest)
+                     : QStringLiteral("%1 min %2 s").arg(minutes).arg(rest);
 }
 
 const QStringList kBitRates = {"8 bps",   "16 bps",  "24 bps",  "32 bps",  "40 bps",  "48 bps",
@@ -443,15 +454,24 @@ void Form100::Command3_Click() {
     if (!wasRecording)
         return;
     if (!capture_->LastError().isEmpty())
-        say(QStringLiteral("The recording could not be completed: ") + capture_->LastError());
+        say(QStringLiteral("The recording could not be completed: %1. %2")
+                .arg(capture_->LastError(), keptText()));
     if (capture_->LostSeconds() > 0)
         say(QStringLiteral("%1 seconds of sound were left out of the recording: the disk could not keep up.")
                 .arg(capture_->LostSeconds(), 0, 'f', 1));
 }
 
+// What the file of a recording that ended badly holds.
+QString Form100::keptText() const {
+    const double kept = capture_->KeptSeconds();
+    if (kept <= 0)
+        return QStringLiteral("Nothing was recorded.");
+    return QStringLiteral("What was recorded is kept in %1 (%2).")
+        .arg(files::DisplayPath(txtfilename->text()), Duration(kept));
+}
+
 void Form100::captureEnded(const QString& reason) {
-    say(QStringLiteral("The recording stopped: %1. What was recorded is kept in %2")
-            .arg(reason, files::DisplayPath(txtfilename->text())));
+    say(QStringLiteral("The recording stopped: %1. %2").arg(reason, keptText()));
     Command3_Click();
     emit CaptureEnded();
 }

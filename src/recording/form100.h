@@ -8,7 +8,8 @@
 // there. Before anything starts it refuses the file system's root and any folder it cannot write
 // to, and asks before it replaces an earlier recording; a start the capture control refuses is
 // reported with the control's reason and leaves the window idle. A recording that ends by itself
-// (the device went, the disk failed) is reported, and its file keeps what was recorded.
+// (the device went, the disk filled or failed) is reported with how much its file keeps, or that
+// nothing was recorded.
 //
 // The "Wave Window" frame (waveform place, caption, divisor, offsets, colours) keeps its design
 // values out of sight; the speaker box is shown, so that the program's own mix can be recorded.
@@ -147,6 +148,7 @@ private:
     void HScrollRight_Change();
     void pickColor(int which); // -1 background, 0 left, 1 right
     void captureEnded(const QString& reason);
+    QString keptText() const;
     void say(const QString& text);
 
     Form100Services services_;

@@ -2,7 +2,9 @@
 // "Start Recording" writes and in which order for each format, the bit-rate rule, -1 indexes of
 // empty lists, a cancelled folder, the refused folders and starts, the question before a file is
 // replaced, the settings handlers and the buttons' states; then the real control recording the
-// program's own mix, completed when the window is unloaded mid-recording.
+// program's own mix, completed when the window is unloaded mid-recording, and recording from a fed
+// device onto a disk that is full or fills.
+#include "platform/audiocapture/capture_fakes.h"
 #include "recording/form100.h"
 #include "support/fake_capture.h"
 
@@ -11,9 +13,11 @@
 #include "platform/files/native_path.h"
 #include "support/audio_fixtures.h"
 #include "support/decoded_file.h"
+#include "support/full_disk.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -389,18 +393,28 @@ TEST_F(Form100Test, SettingsHandlers) {
     EXPECT_EQ(colorInitials.first(), QColor(Qt::black));
 }
 
-TEST_F(Form100Test, ARecordingThatEndsByItselfIsReported) {
-    auto form = make();
-    QSignalSpy ended(form.get(), &Form100::CaptureEnded);
-    form->setCommand1Value(true);
-    static_cast<FakeCapture&>(form->AudioCapture1()).vanish();
-    EXPECT_EQ(boxes.shownTexts().last(),
-              "The recording stopped: the recording device is gone. What was recorded is "
-              "kept in " +
-                  folder + "/test.mp3");
-    EXPECT_EQ(ended.count(), 1);
-    EXPECT_TRUE(form->Command1->isEnabled());
-    EXPECT_FALSE(form->Command3->isEnabled());
+TEST_F(Form100Test, ARecordingThatEndsByItselfIsReportedWithWhatItKept) {
+    struct Case {
+        double kept;
+        QString said;
+    } cases[] = {
+        {12.54, "What was recorded is kept in " + folder + "/test.mp3 (12.5 seconds)."},
+        {133.2, "What was recorded is kept in " + folder + "/test.mp3 (2 min 13 s)."},
+        {3605, "What was recorded is kept in " + folder + "/test.mp3 (1 h 0 min 5 s)."},
+        {0, "Nothing was recorded."},
+    };
+    for (const Case& k : cases) {
+        auto form = make();
+        QSignalSpy ended(form.get(), &Form100::CaptureEnded);
+        form->setCommand1Value(true);
+        fake.kept = k.kept;
+        static_cast<FakeCapture&>(form->AudioCapture1()).vanish();
+        EXPECT_EQ(boxes.shownTexts().last(),
+                  "The recording stopped: the recording device is gone. " + k.said);
+        EXPECT_EQ(ended.count(), 1);
+        EXPECT_TRUE(form->Command1->isEnabled());
+        EXPECT_FALSE(form->Command3->isEnabled());
+    }
 }
 
 // The real check, as a user who may not write: root writes anywhere, so the child that asks drops
@@ -467,6 +481,74 @@ TEST(Form100Speakers, UnloadingMidRecordingCompletesTheFile) {
     ASSERT_TRUE(file.ok);
     EXPECT_EQ(file.sampleRate, 44100);
     EXPECT_NEAR(file.seconds(), 1.0, 0.05);
+}
+
+// The real control over a device the test feeds, onto a disk with no room at the start or with
+// room for a second of sound; the window says why and how much was kept.
+class Form100FullDisk : public ::testing::Test {
+protected:
+    std::unique_ptr<Form100> make() {
+        Form100Services s;
+        s.boxes = &boxes;
+        s.makeCapture = [this] {
+            return std::make_unique<audiocapture::AudioCapture>(
+                engine, audiocapture::AudioCaptureServices{&devices, &mixers});
+        };
+        s.browseFolder = [this](QWidget*, const QString&) {
+            return dir.path();
+        };
+        auto form = std::make_unique<Form100>(std::move(s));
+        form->Load();
+        form->optwave->click();
+        form->chkshowwaveform->setChecked(false);
+        return form;
+    }
+    QTemporaryDir dir;
+    audio::Engine engine{audio::Engine::Options{.openDevice = false}};
+    kelvane::testing::FedDevices devices;
+    kelvane::testing::SharedMixers mixers;
+    forms::TestMessageBoxes boxes;
+};
+
+TEST_F(Form100FullDisk, AStartOnAFullDiskSaysSoAndLeavesNoFile) {
+    devices.vanish = false;
+    auto form = make();
+    {
+        kelvane::testing::FullDisk full;
+        form->setCommand1Value(true);
+    }
+    EXPECT_EQ(boxes.shownTexts().last(),
+              "Recording could not start: the disk holding " + dir.path() + " is full (0 bytes free)");
+    EXPECT_FALSE(form->Capturing());
+    EXPECT_TRUE(form->Command1->isEnabled());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("test.wav")));
+}
+
+TEST_F(Form100FullDisk, ADiskThatFillsEndsTheRecordingAndSaysWhatIsKept) {
+    devices.samples.assign(2 * 44100 * 10, 1000);
+    devices.vanish = false;
+    auto form = make();
+    QSignalSpy ended(form.get(), &Form100::CaptureEnded);
+    {
+        // Room for the header and a second of 44100 Hz 16-bit stereo; the disk says it has more.
+        kelvane::testing::FullDisk filling(176400 + 100, kelvane::testing::FullDisk::FreeSpace::Real);
+        form->setCommand1Value(true);
+        ASSERT_TRUE(form->Capturing()) << boxes.shownTexts().join(" / ").toStdString();
+        ASSERT_TRUE(ended.wait(60000));
+    }
+    const QString file = dir.filePath("test.wav");
+    const double kept = form->AudioCapture1().KeptSeconds();
+    EXPECT_NEAR(kept, 1.0, 0.05);
+    EXPECT_EQ(boxes.shownTexts().last(),
+              QStringLiteral("The recording stopped: cannot write %1: No space left on "
+                             "device. What was recorded is kept in %1 (%2 seconds).")
+                  .arg(file)
+                  .arg(kept, 0, 'f', 1));
+    EXPECT_FALSE(form->Capturing());
+    EXPECT_TRUE(form->Command1->isEnabled());
+    const auto decoded = kelvane::testing::DecodeFile(file);
+    ASSERT_TRUE(decoded.ok);
+    EXPECT_DOUBLE_EQ(decoded.seconds(), kept);
 }
 
 } // namespace

@@ -87,6 +87,8 @@ DecodedFile DecodeFile(const QString& path) {
     out.sampleRate = c->sample_rate;
     out.channels = c->ch_layout.nb_channels;
     out.bitRate = stream->codecpar->bit_rate ? stream->codecpar->bit_rate : format->bit_rate;
+    if (format->duration > 0 && format->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE)
+        out.statedSeconds = double(format->duration) / AV_TIME_BASE;
     SwrContext* swr = nullptr;
     swr_alloc_set_opts2(&swr, &c->ch_layout, AV_SAMPLE_FMT_FLT, c->sample_rate, &c->ch_layout, c->sample_fmt,
                         c->sample_rate, 0, nullptr);

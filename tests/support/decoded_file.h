@@ -15,6 +15,8 @@ struct DecodedFile {
     int sampleRate = 0;
     int channels = 0;
     long long bitRate = 0; // as the container or stream states it
+    double statedSeconds =
+        0; // the length the container's header states (0: none; a guess from the bit rate is none)
     std::vector<float> samples;
 
     long long frames() const { return channels ? (long long)(samples.size()) / channels : 0; }

@@ -16,7 +16,8 @@ struct FakeCaptureSetup {
     QStringList devices{"Line In", "USB Microphone"};
     QStringList pins{"Mic", "Line"};
     QStringList profiles{"WMA 128 kbps, 44 kHz, stereo", "WMA 64 kbps, 44 kHz, stereo"};
-    QString refuse; // StartRecord fails with this reason when set
+    QString refuse;  // StartRecord fails with this reason when set
+    double kept = 0; // KeptSeconds
     QWidget* parentWindow = nullptr;
     int made = 0;
 };
@@ -93,6 +94,7 @@ public:
     audiocapture::RecordState State() const override { return state_; }
     QString LastError() const override { return s_.refuse; }
     double LostSeconds() const override { return 0; }
+    double KeptSeconds() const override { return s_.kept; }
 
     // The device went while recording.
     void vanish() {

@@ -131,6 +131,7 @@ bool AudioCapture::StartRecord() {
     if (state_ != RecordState::Idle)
         return fail(QStringLiteral("a recording is already running"));
     lastError_.clear();
+    keptSeconds_ = 0;
     QString error;
     const auto spec = OutputFor(settings_, &error);
     if (!spec)
@@ -192,6 +193,7 @@ void AudioCapture::finish() {
     if (!session_->Stop(&error))
         lastError_ = error;
     recordedSeconds_ = double(session_->RecordedFrames()) / kSourceRate;
+    keptSeconds_ = session_->KeptSeconds();
     lostSeconds_ = double(session_->OverrunFrames()) / kSourceRate;
     session_.reset();
     state_ = RecordState::Idle;

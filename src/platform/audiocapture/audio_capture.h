@@ -52,7 +52,8 @@
 //
 // Beyond the dispatch interface, a caller can learn what went wrong: StartRecord says whether the
 // recording started and LastError why not; RecordingEnded tells of a recording that ended by
-// itself (the device went, the disk failed), after its file was completed with what it held.
+// itself (the device went, the disk filled or failed), after its file was completed with what it
+// held, and KeptSeconds how much that is.
 #pragma once
 
 #include "platform/audiocapture/capture_formats.h"
@@ -134,6 +135,9 @@ public:
     virtual QString LastError() const = 0;
     // Seconds of sound lost since the start because the encoder fell behind its source.
     virtual double LostSeconds() const = 0;
+    // Once a recording ended: the seconds of sound its file holds (0: none, and after a failed
+    // write no file is left).
+    virtual double KeptSeconds() const = 0;
 
 signals:
     // A recording ended without StopRecord; its file holds what was recorded. reason says why.
@@ -206,6 +210,7 @@ public:
     RecordState State() const override { return state_; }
     QString LastError() const override { return lastError_; }
     double LostSeconds() const override;
+    double KeptSeconds() const override { return keptSeconds_; }
 
     // The output of the last start (its bit rate after LAME's nearest-rate rule, for one).
     OutputSpec Output() const { return output_; }
@@ -253,6 +258,7 @@ private:
     QString lastError_;
     double recordedSeconds_ = 0; // of the last recording, once it ended
     double lostSeconds_ = 0;
+    double keptSeconds_ = 0;
     OutputSpec output_;
     std::unique_ptr<WaveformTap> tap_;
     MasterFeed* feed_ = nullptr; // owned by the session; the engine's master listener copies into it

@@ -65,6 +65,8 @@ public:
 
     // Frames handed to the encoder so far (at the source's rate).
     std::int64_t RecordedFrames() const { return recorded_.load(std::memory_order_relaxed); }
+    // After the thread ended: the seconds of sound its file holds (0: no file was left).
+    double KeptSeconds() const { return encoder_->KeptSeconds(); }
     std::uint64_t OverrunFrames() const { return source_->OverrunFrames(); }
 
 private:
