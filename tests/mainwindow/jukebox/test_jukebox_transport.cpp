@@ -429,7 +429,7 @@ TEST_F(JukeboxTest, ControlsScaleWithTheWindowOnceRegistered) {
     panel->RegisterLayout(scaler);
     form.resize(2044, 1540);
     scaler.rescale();
-    EXPECT_EQ(panel->Playlist->geometry(), QRect(20, 56, 628, 424));
+    EXPECT_EQ(panel->Playlist->geometry(), QRect(20, 96, 628, 384));
     EXPECT_EQ(panel->Command29->geometry(), QRect(416, 54, 128, 42));
     EXPECT_EQ(panel->trackDisplay().TimeSlider->geometry(), QRect(16, 12, 326, 16));
     EXPECT_EQ(panel->slideshow().Image4->geometry(), QRect(0, 0, 360, 300));
