@@ -34,6 +34,7 @@ FRAME2 = (672, 52, 334, 250)
 FRAME3 = (672, 310, 334, 52)
 PICTURE10 = (672, 370, 334, 74)
 PICTURE14 = (672, 452, 334, 150)
+SLIDESHOW = (678, 458, 151, 138)  # Frame6 in the picture strip, as in slideshow.cpp
 FRAME8 = (672, 610, 334, 100)
 PICTURE8 = (0, 718, 1022, 52)
 
@@ -203,10 +204,11 @@ def jukebox():
     # track display glass
     x, y, bw, bh = PICTURE10
     well((x + 4, y + 4, bw - 8, bh - 8), 4)
-    # picture frame
-    x, y, bw, bh = PICTURE14
-    well((x + 4, y + 4, 212, 142), 2)
-    well((x + 220, y + 4, 110, 142), 2)
+    # the slideshow's box, its border clear of the picture; a second glass fills the strip beside it
+    x, y, bw, bh = SLIDESHOW
+    well((x - 2, y - 2, bw + 4, bh + 4), 2)
+    beside = x + bw + 6
+    well((beside, y - 2, PICTURE14[0] + PICTURE14[2] - 4 - beside, bh + 4), 2)
 
 
 def cd_panel():

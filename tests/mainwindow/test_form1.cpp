@@ -16,6 +16,7 @@
 #include "platform/forms/settings.h"
 #include "platform/forms/twips.h"
 #include "recording/recording_panel.h"
+#include "search/panel/result_list.h"
 #include "search/panel/search_panel.h"
 #include "segmentdisplay/morph_display.h"
 #include "support/audio_fixtures.h"
@@ -29,6 +30,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -325,6 +328,213 @@ TEST_F(Form1Test, ControlsAreUncoveredAndApartOnCommonScreens) {
         }
         EXPECT_TRUE(form->grab().toImage().save(
             pictures.filePath(QStringLiteral("form1-%1x%2.png").arg(screen.width()).arg(screen.height()))));
+    }
+    form->Command13_Click();
+}
+
+namespace {
+
+// The common screens each layout test checks the window at.
+constexpr QSize kScreens[] = {QSize(1366, 768), QSize(1920, 1080)};
+
+// The window shown at a screen's size (not maximised, so the size holds on the offscreen screen).
+void ShowAt(Form1& form, QSize screen) {
+    form.setWindowState(Qt::WindowNoState);
+    form.show();
+    form.setGeometry(QRect(QPoint(0, 0), screen));
+    QCoreApplication::processEvents();
+}
+
+// A rectangle of the design canvas where the skin, stretched to the window, draws it: every pixel
+// the rectangle touches.
+QRect OnWindow(const QRectF& design, QSize window) {
+    const double sx = window.width() / double(kDesignWidth), sy = window.height() / double(kDesignHeight);
+    const int left = int(std::floor(design.left() * sx)), top = int(std::floor(design.top() * sy));
+    const int right = int(std::ceil(design.right() * sx)), bottom = int(std::ceil(design.bottom() * sy));
+    return QRect(left, top, right - left, bottom - top);
+}
+
+QImage Grab(QWidget& widget, const QRect& area = QRect(QPoint(0, 0), QSize(-1, -1))) {
+    return widget.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The smallest rectangle holding the pixels of an image that a test is looking for.
+template <class Match> QRect Bounds(const QImage& image, Match match) {
+    QRect found;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (match(QColor(image.pixel(x, y))))
+                found |= QRect(x, y, 1, 1);
+    return found;
+}
+
+// Text's pixels on a dark list.
+bool Inked(const QColor& c) {
+    return std::max({c.red(), c.green(), c.blue()}) > 0x70;
+}
+
+QString Where(QSize screen) {
+    return QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+}
+
+} // namespace
+
+// The title marquee scrolls a long path through every phase of its cycle and never draws into the
+// "JUKEBOX" name plate above the playlist: the plate's pixels stay as they are without a title,
+// while the title itself is seen.
+TEST_F(Form1Test, TheScrollingTitleKeepsOffTheJukeboxPlate) {
+    const QString folder = dir.path() + "/WWWW MMMM Wide Music Library Of Everything/MMMM WWWW Albums";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString song = folder + "/WWWWWWWWWW MMMMMMMMMM.wav";
+    ASSERT_TRUE(kelvane::testing::writeSineWav(song, {.seconds = 0.5}));
+    auto form = makeForm(true);
+    form->Load();
+    TrackDisplayPanel& track = form->jukebox()->trackDisplay();
+    QLabel* title = track.lbltitle;
+    const QRectF plate(800, 53, 78, 21); // the plate as the skin draws it, with its edge's shading
+    for (const QSize screen : kScreens) {
+        SCOPED_TRACE(Where(screen).toStdString());
+        ShowAt(*form, screen);
+        ASSERT_TRUE(title->isVisible());
+        const QRect plateOnWindow = OnWindow(plate, screen);
+        const QRect titleOnWindow(title->mapTo(form.get(), QPoint(0, 0)), title->size());
+        title->clear();
+        const QImage bare = Grab(*form, plateOnWindow), untitled = Grab(*form, titleOnWindow);
+        form->Media()->setURL(song);
+        const int cycle = int(files::DisplayPath(song).size()) + 27;
+        int seen = 0;
+        for (int tick = 0; tick < cycle; ++tick) {
+            ASSERT_TRUE(track.Timer16.fire());
+            ASSERT_EQ(Grab(*form, plateOnWindow), bare)
+                << "tick " << tick << ": " << title->text().toStdString();
+            seen += Grab(*form, titleOnWindow) != untitled;
+        }
+        EXPECT_GE(seen, cycle - 2); // only the empty frames at the turn show nothing
+        form->Media()->setURL(QString());
+    }
+    form->Command13_Click();
+}
+
+// An 800 x 600 picture in the song's folder shows inside the slideshow's box: the box's border,
+// where the skin draws it, keeps its pixels, and the picture fills the inside of the box.
+TEST_F(Form1Test, TheSlideshowsPictureLeavesItsBoxsBorderShowing) {
+    const QString folder = dir.path() + "/album";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString song = folder + "/song.wav";
+    ASSERT_TRUE(kelvane::testing::writeSineWav(song, {.seconds = 0.5}));
+    QImage picture(800, 600, QImage::Format_RGB32);
+    picture.fill(QColor(255, 0, 255)); // a colour the skin has nowhere
+    ASSERT_TRUE(picture.save(folder + "/cover.jpg", "JPG", 100));
+    const auto magenta = [](const QColor& c) {
+        return c.red() > 200 && c.green() < 70 && c.blue() > 200;
+    };
+
+    auto form = makeForm(true);
+    form->Load();
+    Slideshow& slideshow = form->jukebox()->slideshow();
+    form->Media()->setURL(song);
+    slideshow.Timer60_Timer();
+    slideshow.Timer18_Timer(); // the first picture, and the frame shown
+    ASSERT_FALSE(slideshow.picture().isNull());
+    const QRectF box(676, 456, 155, 142); // the box's outline as the skin draws it
+    for (const QSize screen : kScreens) {
+        SCOPED_TRACE(Where(screen).toStdString());
+        ShowAt(*form, screen);
+        const QRect outline = OnWindow(box, screen);
+        const QRect around = outline.adjusted(-3, -3, 3, 3);
+        slideshow.Frame6->show();
+        const QImage shown = Grab(*form, around);
+        slideshow.Frame6->hide();
+        const QImage bare = Grab(*form, around);
+        // The border: every pixel the outline's edges touch, one pixel either side of them.
+        const QRect edges(outline.topLeft() - around.topLeft(), outline.size());
+        int compared = 0;
+        for (int y = 0; y < around.height(); ++y)
+            for (int x = 0; x < around.width(); ++x) {
+                const QPoint p(x, y);
+                const bool onBorder =
+                    edges.adjusted(-1, -1, 1, 1).contains(p) && !edges.adjusted(2, 2, -2, -2).contains(p);
+                if (!onBorder)
+                    continue;
+                ++compared;
+                ASSERT_EQ(shown.pixel(p), bare.pixel(p))
+                    << "the picture covers the border at " << x << "," << y << " of " << around.width() << "x"
+                    << around.height();
+            }
+        EXPECT_GT(compared, 2 * (outline.width() + outline.height()));
+        const QRect drawn = Bounds(shown, magenta).translated(around.topLeft());
+        const QRect image4(slideshow.Image4->mapTo(form.get(), QPoint(0, 0)), slideshow.Image4->size());
+        EXPECT_EQ(drawn, image4);
+        EXPECT_GE(image4.height(),
+                  OnWindow(box.adjusted(2, 2, -2, -2), screen).height() - 2); // the box's height
+        slideshow.Frame6->show();
+    }
+    form->Command13_Click();
+}
+
+// The playlist's entries are drawn in the design's font scaled as the rest of the window's text:
+// the glyph rows of an entry are as many as the design font's at the scaled size gives.
+TEST_F(Form1Test, ThePlaylistsTextScalesWithTheWindow) {
+    auto form = makeForm(true);
+    form->Load();
+    const QString entry = QStringLiteral("/music/HELLO WORLD.mp3");
+    setPlaylist(*form, {entry});
+    QListView* view = form->jukebox()->Playlist->view();
+    const auto glyphRows = [&] {
+        const QRect cell = view->visualRect(view->model()->index(0, 0));
+        return Bounds(Grab(*view->viewport(), cell), Inked).height();
+    };
+    // The design: the list's font on the 1022 x 770 canvas.
+    ShowAt(*form, QSize(kDesignWidth, kDesignHeight));
+    const QFont designFont = form->jukebox()->Playlist->font();
+    ASSERT_GT(designFont.pixelSize(), 0);
+    for (const QSize screen : {QSize(kDesignWidth, kDesignHeight), kScreens[0], kScreens[1]}) {
+        SCOPED_TRACE(Where(screen).toStdString());
+        ShowAt(*form, screen);
+        const double scale =
+            std::min(screen.width() / double(kDesignWidth), screen.height() / double(kDesignHeight));
+        QFont scaled = designFont;
+        scaled.setPixelSize(int(std::nearbyint(designFont.pixelSize() * scale)));
+        const int expected = QFontMetrics(scaled).tightBoundingRect(files::DisplayPath(entry)).height();
+        EXPECT_NEAR(glyphRows(), expected, 1) << "font " << view->font().pixelSize() << " px";
+    }
+    form->Command13_Click();
+}
+
+// The search's result list shows its five columns within its visible width, and the "File Size"
+// column its sizes whole, at each screen.
+TEST_F(Form1Test, TheResultListsFileSizeColumnShowsItsTextWholeWithinTheList) {
+    auto form = makeForm(true);
+    form->Load();
+    search::SearchPanel* search = form->search();
+    search->Command41->click();
+    ASSERT_FALSE(search->Frame7->isHidden());
+    search::ResultList* list = search->LstV1;
+    const QStringList sizes = {QStringLiteral("0.05 MB"), QStringLiteral("1023.99 MB")};
+    std::vector<search::ResultRow> rows;
+    for (const QString& size : sizes)
+        rows.push_back({{"a song with a long name.mp3", "An Artist", "A Title", "/music/an album/", size},
+                        "/music/an album/a song with a long name.mp3"});
+    list->setRows(rows);
+    for (const QSize screen : kScreens) {
+        SCOPED_TRACE(Where(screen).toStdString());
+        ShowAt(*form, screen);
+        QHeaderView* heading = list->header();
+        const int visible = list->viewport()->width();
+        EXPECT_GE(heading->sectionViewportPosition(0), 0);
+        EXPECT_LE(heading->sectionViewportPosition(4) + heading->sectionSize(4), visible);
+        EXPECT_EQ(heading->font().pixelSize(), list->font().pixelSize()); // the headings scale as the rows
+        EXPECT_GE(heading->sectionSize(4), heading->sectionSizeHint(4));  // "File Size" whole too
+        const QImage drawn = Grab(*list->viewport());
+        for (int r = 0; r < int(sizes.size()); ++r) {
+            SCOPED_TRACE(sizes[r].toStdString());
+            const QRect cell = list->visualRect(list->model()->index(r, 4));
+            const QRect ink = Bounds(drawn.copy(cell), Inked).translated(cell.topLeft());
+            const int whole = QFontMetrics(list->font()).tightBoundingRect(sizes[r]).width();
+            EXPECT_NEAR(ink.width(), whole, 2);
+            EXPECT_TRUE(cell.contains(ink));
+            EXPECT_LE(ink.right(), visible - 1);
+        }
     }
     form->Command13_Click();
 }

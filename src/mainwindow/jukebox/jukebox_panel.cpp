@@ -82,7 +82,7 @@ JukeboxPanel::JukeboxPanel(JukeboxServices services, JukeboxContainers container
 
     Playlist = new forms::ListBox(containers_.Frame2);
     Playlist->setObjectName(QStringLiteral("Playlist"));
-    Playlist->setGeometry(10, 28, 314, 212);
+    Playlist->setGeometry(10, 48, 314, 192); // below the title on the same glass
     {
         QFont font;
         font.setPixelSize(12);

@@ -19,7 +19,12 @@ namespace kelvane::mainwindow {
 
 namespace {
 constexpr int kMaxSide = 1024; // pixels: well above the largest the picture is shown at
-}
+// Frame6 is the inside of the box the skin draws in the picture strip, so the picture, which the
+// frame clips, never covers the box's border. Image4 is as wide as the start-up fit needs to make
+// it fill the frame (its width / 1.1 by its width / 1.2).
+constexpr QRect kFrame6{6, 6, 151, 138};
+constexpr QRect kImage4{0, 0, 166, 138};
+} // namespace
 
 std::optional<QStringList> ListPictures(const QString& folder) {
     if (folder.isEmpty())
@@ -56,11 +61,11 @@ Slideshow::Slideshow(mediaplayer::MediaPlayer& media, QWidget* picture14, QWidge
 
     Frame6 = new QWidget(picture14);
     Frame6->setObjectName(QStringLiteral("Frame6"));
-    Frame6->setGeometry(0, 0, 334, 150);
+    Frame6->setGeometry(kFrame6);
     Image4 = new QLabel(Frame6);
     Image4->setObjectName(QStringLiteral("Image4"));
     Image4->setScaledContents(true); // the picture stretched to the control
-    image4Design_ = QRect(0, 0, 180, 150);
+    image4Design_ = kImage4;
     Image4->setGeometry(image4Design_);
 
     f = new forms::ListBox(frame3);
@@ -76,7 +81,7 @@ Slideshow::Slideshow(mediaplayer::MediaPlayer& media, QWidget* picture14, QWidge
 
 void Slideshow::RegisterLayout(forms::LayoutScaler& scaler) {
     scaler_ = &scaler;
-    scaler.add(Frame6, QRect(0, 0, 334, 150));
+    scaler.add(Frame6, kFrame6);
     scaler.add(Image4, image4Design_);
     scaler.add(f, QRect(276, 27, 50, 21));
 }

@@ -32,7 +32,7 @@ std::optional<QStringList> ListPictures(const QString& folder);
 class Slideshow : public QObject {
     Q_OBJECT
 public:
-    // picture14: the picture strip, which Frame6 fills; frame3: the jukebox row, which holds f;
+    // picture14: the picture strip, whose box Frame6 fills; frame3: the jukebox row, which holds f;
     // lblVolume: the label the second tick writes the volume into.
     Slideshow(mediaplayer::MediaPlayer& media, QWidget* picture14, QWidget* frame3, QLabel* lblVolume,
               std::function<void()> refreshKeypad, QObject* parent = nullptr);

@@ -51,8 +51,9 @@ TrackDisplayPanel::TrackDisplayPanel(mediaplayer::MediaPlayer& media, QWidget* f
     Timer16.setObjectName(QStringLiteral("Timer16"));
 
     const QColor green(80, 255, 120), amber(255, 176, 40), dim(200, 200, 200);
+    // On the playlist's glass, above the list: the row above holds the "JUKEBOX" name plate.
     lbltitle = MakeLabel(frame2, "lbltitle", QStringLiteral("               Rizazeva Vizez Azidezad "),
-                         QRect(10, 4, 314, 20), PlainFont(13), amber);
+                         QRect(10, 28, 314, 20), PlainFont(13), amber);
     lbltitle->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     TimeSlider = new controls::Slider(picture10);

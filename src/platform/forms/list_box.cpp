@@ -3,6 +3,7 @@
 #include "platform/files/native_path.h"
 
 #include <QAbstractListModel>
+#include <QEvent>
 #include <QListView>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -194,6 +195,14 @@ ListBox::ListBox(QWidget* parent) : QWidget(parent), model_(new ListModel(this))
 }
 
 ListBox::~ListBox() = default;
+
+void ListBox::changeEvent(QEvent* event) {
+    // A style sheet on the window stops fonts propagating to children: the view is given the font
+    // itself, so a list box scaled with the window draws its entries at the scaled size.
+    if (event->type() == QEvent::FontChange)
+        view_->setFont(font());
+    QWidget::changeEvent(event);
+}
 
 QListView* ListBox::view() const {
     return view_;

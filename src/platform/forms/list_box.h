@@ -4,7 +4,8 @@
 //   click does, also when the position does not change;
 // - removing the selected entry leaves no selection (ListIndex -1) instead of moving it to a
 //   neighbour; removing or inserting other entries keeps the same entry selected;
-// - the horizontal scroll extent is a width in pixels set by the caller, not the widest entry.
+// - the horizontal scroll extent is a width in pixels set by the caller, not the widest entry;
+// - the entries are drawn in the list box's own font (setFont), also under a style sheet.
 // The list keeps its own model, so the selection follows these rules and not the view's defaults.
 //
 // Entries are often paths carrying a file name's own bytes (platform/files): List gives the entry
@@ -77,6 +78,9 @@ signals:
     // A user's click or keyboard move that changes the selection, or any setListIndex.
     void Click();
     void DblClick();
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     void syncView();

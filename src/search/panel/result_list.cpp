@@ -1,15 +1,17 @@
 #include "search/panel/result_list.h"
 
 #include "platform/files/native_path.h"
-#include "platform/forms/twips.h"
 
 #include <QCollator>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace kelvane::search {
@@ -19,6 +21,20 @@ namespace {
 const std::array<QString, 5> kHeadings = {QStringLiteral("Filename"), QStringLiteral("Artist"),
                                           QStringLiteral("Title"), QStringLiteral("Path"),
                                           QStringLiteral("File Size")};
+constexpr int kSizeColumn = 4;
+
+// A size text with every digit as the font's widest: no size of as many characters is drawn wider,
+// whether the face sets its digits at one width or not.
+QString WidestDigits(QString text, const QFontMetrics& metrics) {
+    QChar widest = QLatin1Char('0');
+    for (char d = '1'; d <= '9'; ++d)
+        if (metrics.horizontalAdvance(QLatin1Char(d)) > metrics.horizontalAdvance(widest))
+            widest = QLatin1Char(d);
+    for (QChar& c : text)
+        if (c.isDigit())
+            c = widest;
+    return text;
+}
 
 // ImageList1's one picture: an amber note.
 QIcon NotePicture() {
@@ -143,15 +159,20 @@ ResultList::ResultList(QWidget* parent) : QTreeView(parent), model_(new ResultMo
     heading->setSectionsClickable(true);
     heading->setSectionsMovable(false);
     heading->setSortIndicatorShown(false);
-    for (int c = 0; c < int(kColumnTwips.size()); ++c)
-        heading->resizeSection(c, forms::TwipsToPixels(kColumnTwips[std::size_t(c)]));
     connect(heading, &QHeaderView::sectionClicked, this, &ResultList::ColumnClick);
+    fitColumns();
 }
 
 void ResultList::setRows(std::vector<ResultRow> rows) {
+    // Sizes differ only in their digits: the longest text is the widest once its digits are.
+    widestSize_.clear();
+    for (const ResultRow& r : rows)
+        if (r.text[kSizeColumn].size() > widestSize_.size())
+            widestSize_ = r.text[kSizeColumn];
     model_->setRows(std::move(rows));
     if (sorted_)
         applySort();
+    fitColumns();
 }
 
 void ResultList::clear() {
@@ -179,14 +200,55 @@ void ResultList::setSort(int key, Qt::SortOrder order, bool sorted) {
     sortKey_ = key;
     sortOrder_ = order;
     sorted_ = sorted;
+    const bool marked = header()->isSortIndicatorShown();
     header()->setSortIndicatorShown(sorted);
     if (sorted)
         applySort();
+    if (marked != sorted)
+        fitColumns(); // a heading with its sort mark is wider
 }
 
 void ResultList::applySort() {
     header()->setSortIndicator(sortKey_, sortOrder_);
     model_->sort(sortKey_, sortOrder_);
+}
+
+void ResultList::fitColumns() {
+    QHeaderView* heading = header();
+    int sizeWidth = heading->sectionSizeHint(kSizeColumn);
+    if (!widestSize_.isEmpty()) {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.features |= QStyleOptionViewItem::HasDisplay;
+        option.text = WidestDigits(widestSize_, option.fontMetrics);
+        sizeWidth = std::max(
+            sizeWidth, style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width());
+    }
+    // The other columns' edges are scaled, not their widths, so that together they fill the rest.
+    const int rest = std::max(0, viewport()->width() - sizeWidth);
+    const int shared = std::accumulate(kColumnTwips.begin(), kColumnTwips.begin() + kSizeColumn, 0);
+    int twips = 0, left = 0;
+    for (int c = 0; c < kSizeColumn; ++c) {
+        twips += kColumnTwips[std::size_t(c)];
+        const int right = static_cast<int>(std::nearbyint(double(rest) * twips / shared));
+        heading->resizeSection(c, right - left);
+        left = right;
+    }
+    heading->resizeSection(kSizeColumn, sizeWidth);
+}
+
+void ResultList::resizeEvent(QResizeEvent* event) {
+    QTreeView::resizeEvent(event);
+    fitColumns();
+}
+
+void ResultList::changeEvent(QEvent* event) {
+    QTreeView::changeEvent(event);
+    if (event->type() != QEvent::FontChange)
+        return;
+    // The window's style sheet stops fonts propagating: the headings are given the rows' font.
+    header()->setFont(font());
+    fitColumns();
 }
 
 void ResultList::mouseDoubleClickEvent(QMouseEvent* event) {

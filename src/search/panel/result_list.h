@@ -1,6 +1,9 @@
 // The search's result list LstV1: five columns ("Filename", "Artist", "Title", "Path",
-// "File Size"), one row per found file with the note picture of ImageList1, white on black, wider
-// than the list so that it scrolls sideways.
+// "File Size"), one row per found file with the note picture of ImageList1, white on black. The
+// columns fill the list's visible width, whatever the window's size: "File Size" is as wide as its
+// heading and its widest size, the other four share the rest in the proportions of their design
+// widths. A column the user drags keeps its width until the list is resized, refilled or first
+// sorted. The headings are drawn in the rows' font.
 //
 // Each row is one record, so a sort moves whole rows and a row always describes one file. Sorting
 // compares the column's text the way the user reads it (the locale's order, letter case ignored), so
@@ -69,7 +72,7 @@ public:
     bool Sorted() const { return sorted_; }
     void setSort(int key, Qt::SortOrder order, bool sorted);
 
-    // Column widths in pixels, from the twips they are designed in.
+    // The columns' design widths in twips; the list's width is shared out in their proportions.
     static constexpr std::array<int, 5> kColumnTwips = {3000, 2500, 2500, 5000, 1000};
 
 signals:
@@ -78,15 +81,19 @@ signals:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override; // the viewport's, as for every scroll area
+    void changeEvent(QEvent* event) override;
 
 private:
     void applySort();
+    void fitColumns();
 
     ResultModel* model_;
     int sortKey_ = 0;
     // Before the first heading click the order is descending, so the first click sorts ascending.
     Qt::SortOrder sortOrder_ = Qt::DescendingOrder;
     bool sorted_ = false;
+    QString widestSize_; // the longest "File Size" text of the rows
 };
 
 } // namespace kelvane::search

@@ -421,7 +421,7 @@ TEST_F(JukeboxTest, StartUpShowsTheJukeboxAndRunsItsDisplayTimers) {
     EXPECT_TRUE(panel->trackDisplay().Timer11.Enabled());
     EXPECT_TRUE(panel->trackDisplay().Timer16.Enabled());
     // The picture: 0, 0, its width / 1.1 by its width / 1.2.
-    EXPECT_EQ(panel->slideshow().Image4->geometry(), QRect(0, 0, 164, 150));
+    EXPECT_EQ(panel->slideshow().Image4->geometry(), QRect(0, 0, 151, 138));
 }
 
 TEST_F(JukeboxTest, ControlsScaleWithTheWindowOnceRegistered) {
@@ -429,13 +429,13 @@ TEST_F(JukeboxTest, ControlsScaleWithTheWindowOnceRegistered) {
     panel->RegisterLayout(scaler);
     form.resize(2044, 1540);
     scaler.rescale();
-    EXPECT_EQ(panel->Playlist->geometry(), QRect(20, 56, 628, 424));
+    EXPECT_EQ(panel->Playlist->geometry(), QRect(20, 96, 628, 384));
     EXPECT_EQ(panel->Command29->geometry(), QRect(416, 54, 128, 42));
     EXPECT_EQ(panel->trackDisplay().TimeSlider->geometry(), QRect(16, 12, 326, 16));
-    EXPECT_EQ(panel->slideshow().Image4->geometry(), QRect(0, 0, 360, 300));
+    EXPECT_EQ(panel->slideshow().Image4->geometry(), QRect(0, 0, 332, 276));
     // The start-up fit keeps working on the design rectangle under the scaler.
     panel->slideshow().FitImage4();
-    EXPECT_EQ(panel->slideshow().Image4->geometry(), QRect(0, 0, 328, 300));
+    EXPECT_EQ(panel->slideshow().Image4->geometry(), QRect(0, 0, 302, 276));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/forms/list_box.h"
 
+#include <QFontMetrics>
 #include <QListView>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -241,4 +242,29 @@ TEST(ListBox, PathsAreKeptAndShownReadably) {
     EXPECT_EQ(list.List(0), path);
     EXPECT_EQ(list.items(), QStringList{path});
     EXPECT_EQ(list.view()->model()->index(0, 0).data().toString(), QString::fromUtf8("/m/latin1-éè.mp3"));
+}
+
+// Under a window's style sheet, which keeps fonts from reaching children, the entries are drawn in
+// the font the list box is given, before it is shown and after, as a window's scaling gives it.
+TEST(ListBox, EntriesAreDrawnInTheListBoxsFontUnderAStyleSheet) {
+    QWidget window;
+    window.setStyleSheet(QStringLiteral("QListView { color: #ffb347; background: #07090a; }"));
+    auto* list = new ListBox(&window);
+    list->resize(300, 200);
+    fill(*list, {"HELLO"});
+    QFont font = list->font();
+    font.setPixelSize(12);
+    list->setFont(font);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (int pixels : {12, 30}) {
+        SCOPED_TRACE(pixels);
+        font.setPixelSize(pixels);
+        list->setFont(font);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(list->view()->font().pixelSize(), pixels);
+        // The entry's row is as tall as the font makes it.
+        EXPECT_GE(list->view()->visualRect(list->view()->model()->index(0, 0)).height(),
+                  QFontMetrics(font).height());
+    }
 }

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -380,6 +381,41 @@ TEST_F(SearchPanelTest, EveryHeadingClickFlipsTheOrderAndRowsStayWhole) {
     runSearch("mp3");
     EXPECT_EQ(column(0), QStringList({"c.mp3", "b.mp3", "a.mp3"}));
     EXPECT_EQ(search->FoundNames, QStringList({"a.mp3", "b.mp3", "c.mp3"})); // walk order kept
+}
+
+// The five columns fill the list's visible width, whatever it is: "File Size" as wide as its heading
+// (with the sort mark once sorted) or its widest size, the other four in their design proportions
+// (3000, 2500, 2500 and 5000 twips).
+TEST(ResultList, TheColumnsFillTheVisibleWidthAndFileSizeFitsItsWidest) {
+    search::ResultList list;
+    list.show();
+    QHeaderView* heading = list.header();
+    const QFontMetrics metrics(list.font());
+    // Sizes narrower than the heading, and one wider.
+    for (const QString& widest : {QStringLiteral("0.05 MB"), QStringLiteral("11111.11 MB")}) {
+        std::vector<search::ResultRow> rows;
+        for (const QString& size : {QStringLiteral("4.77 MB"), widest, QStringLiteral("0.05 MB")})
+            rows.push_back({{"a.mp3", "An Artist", "A Title", "/music/", size}, "/music/a.mp3"});
+        list.setRows(rows);
+        for (const int width : {300, 616, 1400}) {
+            for (const bool sorted : {false, true}) {
+                SCOPED_TRACE(::testing::Message()
+                             << widest.toStdString() << ", " << width << (sorted ? ", sorted" : ""));
+                list.resize(width, 200);
+                list.setSort(4, Qt::AscendingOrder, sorted);
+                QCoreApplication::processEvents();
+                int total = 0;
+                for (int c = 0; c < 5; ++c)
+                    total += heading->sectionSize(c);
+                EXPECT_EQ(total, list.viewport()->width());
+                const int rest = total - heading->sectionSize(4);
+                EXPECT_NEAR(heading->sectionSize(0), rest * 3000.0 / 13000, 1);
+                EXPECT_NEAR(heading->sectionSize(3), rest * 5000.0 / 13000, 1);
+                EXPECT_GE(heading->sectionSize(4), heading->sectionSizeHint(4));
+                EXPECT_GT(heading->sectionSize(4), metrics.horizontalAdvance(widest));
+            }
+        }
+    }
 }
 
 TEST_F(SearchPanelTest, AddAppendsTheSelectedFileOnceAndOnlyWithAStatusAndAFind) {
