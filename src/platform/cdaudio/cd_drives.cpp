@@ -1,6 +1,7 @@
 // Drive listing and the audio-disc test over libcdio.
 #include "platform/cdaudio/cd_drives.h"
 
+#include "platform/cdaudio/cd_source.h"
 #include "platform/files/native_path.h"
 
 #include <cdio/cdio.h>
@@ -27,10 +28,7 @@ void QuietCdioLog() {
 }
 
 CdioPtr OpenSource(const QString& source) {
-    QuietCdioLog();
-    if (source.isEmpty())
-        return {};
-    return CdioPtr(cdio_open(files::NativePath(source).constData(), DRIVER_UNKNOWN));
+    return CdioPtr(OpenCdSource(files::NativePath(source)));
 }
 
 } // namespace

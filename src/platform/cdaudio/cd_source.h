@@ -1,0 +1,19 @@
+// Opening a CD source through libcdio (a drive's device node, or a .cue/.bin/.toc/.nrg image), for
+// this folder's own use. libcdio opens an image's files with blocking calls, so a sheet beside a
+// named pipe, or naming one (or a terminal), would hang whatever thread opened it: such a source
+// is refused before libcdio sees it.
+#pragma once
+
+#include <QByteArray>
+
+#include <cdio/cdio.h>
+
+namespace kelvane::cdaudio {
+
+// The open source, or nullptr when it does not open or is refused; cdio_destroy() ends it.
+CdIo_t* OpenCdSource(const QByteArray& source);
+
+// Whether the open source is a file standing in for a disc rather than a drive.
+bool IsImageFile(CdIo_t* cdio);
+
+} // namespace kelvane::cdaudio
