@@ -52,8 +52,7 @@ struct CdDevice::Feed {
 struct CdDevice::ReaderJob {
     std::shared_ptr<Feed> feed;
     std::uint64_t generation = 0;
-    SectorReaderFactory open;
-    QByteArray source;
+    std::unique_ptr<SectorReader> reader; // nullptr: the disc could not be opened for reading
     std::vector<TrackInfo> tracks;
     std::int32_t from = 0;
     std::int32_t end = 0;
@@ -202,6 +201,7 @@ int CdDevice::sendString(const QString& command) {
 int CdDevice::open() {
     QByteArray source = files::NativePath(drive_);
     if (source.isEmpty()) {
+        SilenceCdioLog();
         char* fallback = cdio_get_default_device(nullptr);
         if (fallback) {
             source = fallback;
@@ -296,10 +296,14 @@ int CdDevice::play() {
     }
     readFrom_ = from;
     setMode(ModePlaying);
+    const std::uint64_t generation = feed_->generation.load(std::memory_order_acquire);
     ReaderJob job{.feed = feed_,
-                  .generation = feed_->generation.load(std::memory_order_acquire),
-                  .open = openReader_,
-                  .source = openSource_,
+                  .generation = generation,
+                  .reader = openReader_(openSource_,
+                                        [feed = feed_, generation] {
+                                            return feed->generation.load(std::memory_order_acquire) !=
+                                                   generation;
+                                        }),
                   .tracks = tracks_,
                   .from = from,
                   .end = end,
@@ -410,10 +414,10 @@ void CdDevice::setMode(int mode) {
         emit statusUpdate();
 }
 
-// The reader thread. It reads through a libcdio handle of its own and works on its own copy of
-// the disc's tracks, so nothing of the device's is shared but the feed.
+// The reader thread. It reads through a libcdio handle of its own (opened for it at Play) and works
+// on its own copy of the disc's tracks, so nothing of the device's is shared but the feed.
 void CdDevice::ReadLoop(ReaderJob job) {
-    std::unique_ptr<SectorReader> reader = job.open(job.source, [&job] { return job.cutOff(); });
+    std::unique_ptr<SectorReader>& reader = job.reader;
     std::array<std::int16_t, kSamplesPerSector> samples{};
     int lastTrack = TrackIndexAt(job.tracks, job.from);
     bool reachedEnd = true;

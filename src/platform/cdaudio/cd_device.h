@@ -67,6 +67,8 @@ inline constexpr std::array<Button, 9> kButtons{Button::Prev,  Button::Next,   B
 QString ButtonCommand(Button button);
 
 // Opens the reader of a source for one reader thread (OpenSectorReader unless a test gives another).
+// Called on the device's thread at Play: libcdio's parsing of an image is not safe beside another
+// thread's, so every source is opened there.
 using SectorReaderFactory =
     std::function<std::unique_ptr<SectorReader>(const QByteArray& source, StopQuery stopped)>;
 

@@ -5,7 +5,6 @@
 #include "platform/files/native_path.h"
 
 #include <cdio/cdio.h>
-#include <cdio/logging.h>
 
 #include <memory>
 
@@ -18,15 +17,6 @@ struct CdioCloser {
 };
 using CdioPtr = std::unique_ptr<CdIo_t, CdioCloser>;
 
-// libcdio logs every failed probe to stderr; a drive without a disc is not worth a warning here.
-void QuietCdioLog() {
-    static const bool once = [] {
-        cdio_loglevel_default = CDIO_LOG_ERROR;
-        return true;
-    }();
-    (void)once;
-}
-
 CdioPtr OpenSource(const QString& source) {
     return CdioPtr(OpenCdSource(files::NativePath(source)));
 }
@@ -34,7 +24,7 @@ CdioPtr OpenSource(const QString& source) {
 } // namespace
 
 QStringList ListCdDrives() {
-    QuietCdioLog();
+    SilenceCdioLog();
     QStringList drives;
     char** list = cdio_get_devices(DRIVER_DEVICE);
     if (!list)

@@ -64,9 +64,18 @@ bool ImageOpensSafely(const QByteArray& source) {
 
 } // namespace
 
+void SilenceCdioLog() {
+    // Set once, before any reader thread starts; a message below this level returns before the
+    // recursion flag is looked at.
+    static const bool once = [] {
+        cdio_loglevel_default = static_cast<cdio_log_level_t>(CDIO_LOG_ASSERT + 1);
+        return true;
+    }();
+    (void)once;
+}
+
 CdIo_t* OpenCdSource(const QByteArray& source) {
-    // libcdio logs every failed probe to stderr; a drive without a disc is not worth a warning.
-    cdio_loglevel_default = CDIO_LOG_ERROR;
+    SilenceCdioLog();
     if (source.isEmpty() || source.contains('\0'))
         return nullptr;
     struct stat st {};
