@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Makes small seed inputs for the fuzz targets in <folder>/<target>/ (default build-fuzz/seeds): a
-# few short files of each kind the decoder meets, ID3v1 trailers with names, MIDI files, song lists.
+# few short files of each kind the decoder meets, ID3v1 trailers with names, MIDI files, song lists,
+# cue sheets with their sectors.
 set -euo pipefail
 out=${1:-build-fuzz/seeds}
-mkdir -p "$out/decoder" "$out/id3v1" "$out/midi" "$out/song_list"
+mkdir -p "$out/decoder" "$out/id3v1" "$out/midi" "$out/song_list" "$out/cd_image"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 ff() { ffmpeg -v error -y "$@"; }
@@ -58,4 +59,22 @@ PY
 printf '"/m/a.mp3"\r\n"/m/b, c.mp3"\r\n' > "$out/song_list/saved"
 printf '/m/a.mp3\n/m/one, two.mp3\r"/m/say ""hi"".mp3"\r\n' > "$out/song_list/hand"
 printf '"/m/latin1-\351\350.mp3"\r\n' > "$out/song_list/latin1"
+# cd_image: a cue sheet, a zero byte, then the sectors: one track, two, a data track between audio
+# tracks, a pregap and a second index
+python3 - "$out/cd_image" <<'PY'
+import sys, os, struct
+d = sys.argv[1]
+def sectors(n, track):
+    return b''.join(struct.pack('<h', track * 1000 + i % 500) for i in range(n * 1176))
+def image(name, cue, counts):
+    data = b''.join(sectors(n, t + 1) for t, n in enumerate(counts))
+    open(os.path.join(d, name), 'wb').write(cue.encode() + b'\0' + data)
+head = 'FILE "image.bin" BINARY\n'
+image('one', head + '  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n', [6])
+image('two', head + '  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:00:04\n', [4, 3])
+image('data', head + '  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 MODE1/2352\n    INDEX 01 00:00:03\n'
+      '  TRACK 03 AUDIO\n    INDEX 01 00:00:05\n', [3, 2, 3])
+image('pregap', head + '  TRACK 01 AUDIO\n    PREGAP 00:00:02\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n'
+      '    INDEX 00 00:00:03\n    INDEX 01 00:00:04\n', [4, 3])
+PY
 ls -l "$out"/*

@@ -17,7 +17,7 @@ packages=(
     # MIDI
     libfluidsynth-dev timgm6mb-soundfont
     # devices, spectrum, CD, pitch, mixer
-    libsdl2-dev libkissfft-dev libcdio-dev libcdio-paranoia-dev libsoundtouch-dev libasound2-dev
+    libsdl2-dev libkissfft-dev libcdio-dev libsoundtouch-dev libasound2-dev
     # the music search's batched trailer reads
     liburing-dev
     # readout font

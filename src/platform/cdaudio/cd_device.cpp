@@ -1,26 +1,32 @@
 // The CD device over libcdio: the table of contents read at "Open", the read position kept in
-// sectors, and a reader thread that verifies each sector through libcdio-paranoia (or reads it
-// plainly where paranoia cannot drive the source) and feeds the sink.
+// sectors, and the reader threads that read the disc's sectors and feed the sink.
+//
+// The device and its readers share a Feed: a lock held only while one sector is handed to the sink
+// (or while the UI stops, pauses or steps), and the generation of the reader that may deliver. A
+// reader delivers, moves the position, reports a track change and marks the disc's end only under
+// that lock and only while its generation is current; the UI moves the generation on under the same
+// lock, so from then on the reader, however long its read takes, reaches neither the sink nor the
+// device, which may have gone. The UI waits at most for one sector's copy into the sink.
 #include "platform/cdaudio/cd_device.h"
 
+#include "platform/cdaudio/cd_source.h"
 #include "platform/files/native_path.h"
 
 #include <QMetaObject>
 
 #include <cdio/cdio.h>
-#include <cdio/logging.h>
-#include <cdio/paranoia/cdda.h>
-#include <cdio/paranoia/paranoia.h>
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 
 namespace kelvane::cdaudio {
 
 namespace {
 
-constexpr int kSamplesPerSector = CDIO_CD_FRAMESIZE_RAW / 2;
-constexpr std::size_t kFramesPerSector = CDIO_CD_FRAMESIZE_RAW / 4;
+constexpr std::size_t kFramesPerSector = kSamplesPerSector / 2;
+// At shut-down: how long the device waits for readers still inside a read before leaving them.
+constexpr int kShutDownWaitMs = 500;
 
 // Error numbers, after the multimedia interface's own where one fits.
 constexpr int kErrNone = 0;
@@ -36,10 +42,53 @@ CdIo_t* Cdio(void* p) {
 
 } // namespace
 
-CdDevice::CdDevice(PcmSink* sink, QObject* parent) : QObject(parent), sink_(sink) {}
+struct CdDevice::Feed {
+    std::mutex handOver;
+    std::atomic<std::uint64_t> generation{0}; // the reader that may deliver; moved on under handOver
+    CdDevice* device;
+    PcmSink* sink;
+};
+
+struct CdDevice::ReaderJob {
+    std::shared_ptr<Feed> feed;
+    std::uint64_t generation = 0;
+    std::unique_ptr<SectorReader> reader; // nullptr: the disc could not be opened for reading
+    std::vector<TrackInfo> tracks;
+    std::int32_t from = 0;
+    std::int32_t end = 0;
+    std::promise<void> ended;
+
+    bool cutOff() const { return feed->generation.load(std::memory_order_acquire) != generation; }
+};
+
+namespace {
+
+template <typename Track> int TrackIndexAt(const std::vector<Track>& tracks, std::int32_t lsn) {
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        if (lsn >= tracks[i].first && lsn < tracks[i].end)
+            return static_cast<int>(i);
+    }
+    if (!tracks.empty() && lsn >= tracks.back().end)
+        return static_cast<int>(tracks.size()) - 1;
+    return -1;
+}
+
+} // namespace
+
+CdDevice::CdDevice(PcmSink* sink, QObject* parent)
+    : QObject(parent), sink_(sink), feed_(std::make_shared<Feed>()) {
+    feed_->device = this;
+    feed_->sink = sink;
+}
 
 CdDevice::~CdDevice() {
     close();
+    // A reader stuck in a drive's read must not hold the program's exit: it is left to end by
+    // itself, cut off from the sink and the device.
+    if (!waitForReader(kShutDownWaitMs)) {
+        for (ReaderThread& r : readers_)
+            r.thread.detach();
+    }
 }
 
 int CdDevice::setCommand(const QString& command) {
@@ -152,6 +201,7 @@ int CdDevice::sendString(const QString& command) {
 int CdDevice::open() {
     QByteArray source = files::NativePath(drive_);
     if (source.isEmpty()) {
+        SilenceCdioLog();
         char* fallback = cdio_get_default_device(nullptr);
         if (fallback) {
             source = fallback;
@@ -165,8 +215,7 @@ int CdDevice::open() {
     close();
     if (source.isEmpty())
         return kErrCannotOpen;
-    cdio_loglevel_default = CDIO_LOG_ERROR;
-    CdIo_t* cdio = cdio_open(source.constData(), DRIVER_UNKNOWN);
+    CdIo_t* cdio = OpenCdSource(source);
     if (!cdio)
         return kErrCannotOpen;
     cdio_ = cdio;
@@ -245,12 +294,22 @@ int CdDevice::play() {
         }
         positionLsn_.store(from, std::memory_order_release);
     }
-    stopRequested_.store(false, std::memory_order_release);
-    readerDone_.store(false, std::memory_order_release);
-    readerReachedEnd_.store(false, std::memory_order_release);
     readFrom_ = from;
     setMode(ModePlaying);
-    reader_ = std::thread(&CdDevice::readLoop, this, openSource_, from, end);
+    const std::uint64_t generation = feed_->generation.load(std::memory_order_acquire);
+    ReaderJob job{.feed = feed_,
+                  .generation = generation,
+                  .reader = openReader_(openSource_,
+                                        [feed = feed_, generation] {
+                                            return feed->generation.load(std::memory_order_acquire) !=
+                                                   generation;
+                                        }),
+                  .tracks = tracks_,
+                  .from = from,
+                  .end = end,
+                  .ended = {}};
+    std::future<void> ended = job.ended.get_future();
+    readers_.push_back({std::thread(&CdDevice::ReadLoop, std::move(job)), std::move(ended)});
     return kErrNone;
 }
 
@@ -290,38 +349,52 @@ int CdDevice::eject() {
 }
 
 void CdDevice::stopReader() {
-    if (reader_.joinable()) {
-        stopRequested_.store(true, std::memory_order_release);
-        reader_.join();
+    {
+        std::lock_guard lock(feed_->handOver);
+        cutOffReader();
     }
-    readerDone_.store(true, std::memory_order_release);
-    if (sink_)
-        sink_->reset();
+    joinEndedReaders();
 }
 
 void CdDevice::pauseReader() {
-    if (reader_.joinable()) {
-        stopRequested_.store(true, std::memory_order_release);
-        reader_.join();
-        if (sink_ && !readerReachedEnd_.load(std::memory_order_acquire)) {
+    {
+        std::lock_guard lock(feed_->handOver);
+        // Still playing under the lock: the reader has not reached the disc's end, and the position
+        // is just past the last sector it handed over.
+        if (sink_ && Mode() == ModePlaying) {
             // Whole sectors, rounded up: a pause may repeat a few milliseconds, never skip any.
             const std::size_t unheard = sink_->queuedFrames();
             const auto back = static_cast<std::int32_t>((unheard + kFramesPerSector - 1) / kFramesPerSector);
             positionLsn_.store(std::max(readFrom_, position() - back), std::memory_order_release);
         }
+        cutOffReader();
     }
-    stopReader();
+    joinEndedReaders();
+}
+
+// Under the feed's lock: the running reader, wherever it is, delivers nothing more.
+void CdDevice::cutOffReader() {
+    feed_->generation.fetch_add(1, std::memory_order_acq_rel);
+    if (sink_)
+        sink_->reset();
+}
+
+void CdDevice::joinEndedReaders() {
+    std::erase_if(readers_, [](ReaderThread& r) {
+        if (r.ended.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return false;
+        r.thread.join();
+        return true;
+    });
 }
 
 bool CdDevice::waitForReader(int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!readerDone_.load(std::memory_order_acquire)) {
-        if (std::chrono::steady_clock::now() >= deadline)
+    for (ReaderThread& r : readers_) {
+        if (r.ended.wait_until(deadline) != std::future_status::ready)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (reader_.joinable())
-        reader_.join();
+    joinEndedReaders();
     return true;
 }
 
@@ -333,13 +406,7 @@ int CdDevice::Track() const {
 }
 
 int CdDevice::trackIndexAt(std::int32_t lsn) const {
-    for (std::size_t i = 0; i < tracks_.size(); ++i) {
-        if (lsn >= tracks_[i].first && lsn < tracks_[i].end)
-            return static_cast<int>(i);
-    }
-    if (!tracks_.empty() && lsn >= tracks_.back().end)
-        return static_cast<int>(tracks_.size()) - 1;
-    return -1;
+    return TrackIndexAt(tracks_, lsn);
 }
 
 void CdDevice::setMode(int mode) {
@@ -347,84 +414,76 @@ void CdDevice::setMode(int mode) {
         emit statusUpdate();
 }
 
-// The reader thread. It owns its own libcdio handle so that the UI's handle is never shared.
-void CdDevice::readLoop(QByteArray source, std::int32_t from, std::int32_t end) {
-    CdIo_t* cdio = cdio_open(source.constData(), DRIVER_UNKNOWN);
-    cdrom_drive_t* drive = cdio ? cdio_cddap_identify_cdio(cdio, CDDA_MESSAGE_FORGETIT, nullptr) : nullptr;
-    cdrom_paranoia_t* paranoia = nullptr;
-    if (drive && cdio_cddap_open(drive) == 0) {
-        paranoia = cdio_paranoia_init(drive);
-        if (paranoia) {
-            cdio_paranoia_modeset(paranoia, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
-            cdio_paranoia_seek(paranoia, from, SEEK_SET);
-        }
-    }
-
-    std::int16_t plain[kSamplesPerSector];
-    int lastTrack = trackIndexAt(from);
-    bool failed = cdio == nullptr;
-    for (std::int32_t lsn = from; !failed && lsn < end; ++lsn) {
-        if (stopRequested_.load(std::memory_order_acquire))
-            break;
-        const int index = trackIndexAt(lsn);
-        if (index >= 0 && !tracks_[static_cast<std::size_t>(index)].audio) {
+// The reader thread. It reads through a libcdio handle of its own (opened for it at Play) and works
+// on its own copy of the disc's tracks, so nothing of the device's is shared but the feed.
+void CdDevice::ReadLoop(ReaderJob job) {
+    std::unique_ptr<SectorReader>& reader = job.reader;
+    std::array<std::int16_t, kSamplesPerSector> samples{};
+    int lastTrack = TrackIndexAt(job.tracks, job.from);
+    bool reachedEnd = true;
+    for (std::int32_t lsn = job.from; reader && lsn < job.end; ++lsn) {
+        const int index = TrackIndexAt(job.tracks, lsn);
+        if (index >= 0 && !job.tracks[static_cast<std::size_t>(index)].audio) {
             // A data track between audio tracks is not sound: step over it.
-            lsn = tracks_[static_cast<std::size_t>(index)].end - 1;
-            if (paranoia)
-                cdio_paranoia_seek(paranoia, lsn + 1, SEEK_SET);
+            lsn = job.tracks[static_cast<std::size_t>(index)].end - 1;
             continue;
         }
-        const std::int16_t* samples = nullptr;
-        if (paranoia) {
-            samples = cdio_paranoia_read_limited(paranoia, nullptr, 5);
-        } else if (cdio_read_audio_sectors(cdio, plain, lsn, 1) == DRIVER_OP_SUCCESS) {
-            samples = plain;
-        }
-        if (!samples) {
-            failed = true;
+        // A sector that cannot be read sounds as silence, and the track goes on.
+        if (!job.cutOff() && !reader->read(lsn, samples))
+            samples.fill(0);
+        if (!Deliver(job, lsn, samples, lastTrack)) {
+            reachedEnd = false;
             break;
-        }
-        std::span<const std::int16_t> rest(samples, kSamplesPerSector);
-        while (sink_ && !rest.empty()) {
-            const std::size_t taken = sink_->write(rest);
-            rest = rest.subspan(taken);
-            if (rest.empty() || stopRequested_.load(std::memory_order_acquire))
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        if (stopRequested_.load(std::memory_order_acquire))
-            break;
-        positionLsn_.store(lsn + 1 < end ? lsn + 1 : lsn, std::memory_order_release);
-        const int now = trackIndexAt(lsn + 1 < end ? lsn + 1 : lsn);
-        if (now != lastTrack) {
-            lastTrack = now;
-            QMetaObject::invokeMethod(
-                this, [this] { emit statusUpdate(); }, Qt::QueuedConnection);
         }
     }
+    reader.reset();
 
-    if (paranoia)
-        cdio_paranoia_free(paranoia);
-    if (drive)
-        cdio_cddap_close_no_free_cdio(drive);
-    if (cdio)
-        cdio_destroy(cdio);
+    // Played to the end of the disc (or the disc could not be opened): stopped and back at the
+    // first track, as a drive does.
+    if (reachedEnd) {
+        std::lock_guard lock(job.feed->handOver);
+        if (!job.cutOff()) {
+            CdDevice* device = job.feed->device;
+            for (const TrackInfo& t : job.tracks) {
+                if (t.audio) {
+                    device->positionLsn_.store(t.first, std::memory_order_release);
+                    break;
+                }
+            }
+            device->mode_.store(ModeStopped, std::memory_order_release);
+            QMetaObject::invokeMethod(
+                device, [device] { emit device->statusUpdate(); }, Qt::QueuedConnection);
+        }
+    }
+    job.ended.set_value();
+}
 
-    if (!stopRequested_.load(std::memory_order_acquire)) {
-        // Played to the end of the disc (or the disc could not be read): stopped and back at the
-        // first track, as a drive does.
-        for (const TrackInfo& t : tracks_) {
-            if (t.audio) {
-                positionLsn_.store(t.first, std::memory_order_release);
-                break;
+// Hands one sector to the sink, waiting for room as long as the reader is not cut off; false once
+// it is. The sector counts as played, and the position moves past it, once the sink has all of it.
+bool CdDevice::Deliver(ReaderJob& job, std::int32_t lsn, std::span<const std::int16_t> samples,
+                       int& lastTrack) {
+    Feed& feed = *job.feed;
+    while (true) {
+        {
+            std::lock_guard lock(feed.handOver);
+            if (job.cutOff())
+                return false;
+            samples = samples.subspan(feed.sink ? feed.sink->write(samples) : samples.size());
+            if (samples.empty()) {
+                CdDevice* device = feed.device;
+                const std::int32_t next = lsn + 1 < job.end ? lsn + 1 : lsn;
+                device->positionLsn_.store(next, std::memory_order_release);
+                const int now = TrackIndexAt(job.tracks, next);
+                if (now != lastTrack) {
+                    lastTrack = now;
+                    QMetaObject::invokeMethod(
+                        device, [device] { emit device->statusUpdate(); }, Qt::QueuedConnection);
+                }
+                return true;
             }
         }
-        readerReachedEnd_.store(true, std::memory_order_release);
-        mode_.store(ModeStopped, std::memory_order_release);
-        QMetaObject::invokeMethod(
-            this, [this] { emit statusUpdate(); }, Qt::QueuedConnection);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    readerDone_.store(true, std::memory_order_release);
 }
 
 } // namespace kelvane::cdaudio

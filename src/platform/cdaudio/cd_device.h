@@ -4,11 +4,16 @@
 // command strings sent at shut-down ("stop cd", "close all"), and says which buttons of the CD
 // control's own row it can act on now (the row itself is drawn by the window that shows it).
 //
-// Playing reads the disc's audio sector by sector through libcdio-paranoia on a worker thread
-// and hands the samples (44100 Hz, two channels, signed 16-bit, interleaved) to a PcmSink. The UI
-// thread only starts and stops the reader; the reader never touches the UI and tells it of a
-// track change or the disc's end through a queued statusUpdate().
+// Playing reads the disc's audio sector by sector (cd_sectors.h) on a reader thread and hands the
+// samples (44100 Hz, two channels, signed 16-bit, interleaved) to a PcmSink. The UI thread starts
+// a reader and tells it to stop, and never waits for it: a drive's read may take minutes, and a
+// command that stops the reader only cuts it off from the sink and the device (the reader's
+// generation is no longer the device's), keeps its thread among those that are ending, and goes
+// on. A cut-off reader delivers nothing more and changes nothing; it ends when its read returns.
+// The reader tells the UI of a track change or the disc's end through a queued statusUpdate().
 #pragma once
+
+#include "platform/cdaudio/cd_sectors.h"
 
 #include <QObject>
 #include <QString>
@@ -17,6 +22,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
 #include <span>
 #include <thread>
 #include <vector>
@@ -30,8 +38,9 @@ public:
     // Called on the reader thread: takes up to samples.size() samples, returns how many it took.
     // Never blocks; the reader tries again with the rest once there is room.
     virtual std::size_t write(std::span<const std::int16_t> samples) = 0;
-    // Called on the UI thread while no reader runs: drop whatever is queued (stop, pause, a track
-    // step), so that the next play starts clean.
+    // Called on the UI thread, never while a write is under way (the device hands over to the sink
+    // under one lock): drop whatever is queued (stop, pause, a track step), so that the next play
+    // starts clean.
     virtual void reset() = 0;
     // Any thread: frames taken but not heard yet. Pause backs the disc up by that much, so that
     // Play goes on where the listener left off rather than where the reader had got to.
@@ -57,6 +66,12 @@ inline constexpr std::array<Button, 9> kButtons{Button::Prev,  Button::Next,   B
 // "Eject".
 QString ButtonCommand(Button button);
 
+// Opens the reader of a source for one reader thread (OpenSectorReader unless a test gives another).
+// Called on the device's thread at Play: libcdio's parsing of an image is not safe beside another
+// thread's, so every source is opened there.
+using SectorReaderFactory =
+    std::function<std::unique_ptr<SectorReader>(const QByteArray& source, StopQuery stopped)>;
+
 class CdDevice : public QObject {
     Q_OBJECT
 public:
@@ -70,6 +85,8 @@ public:
     void setDrive(const QString& source) { drive_ = source; }
     QString drive() const { return drive_; }
     void setDeviceType(const QString& type) { deviceType_ = type; }
+    // How the readers started from now on read the disc.
+    void setSectorReaders(SectorReaderFactory open) { openReader_ = std::move(open); }
     QString DeviceType() const { return deviceType_; }
 
     // Runs one command; returns 0 on success or a non-zero error number, also kept in Error().
@@ -94,8 +111,9 @@ public:
     // Returns 0 on success, non-zero for what it does not know or cannot do.
     int sendString(const QString& command);
 
-    // Waits until the reader has ended by itself or was stopped; true when it has. For tests and
-    // for shutting down; the UI never calls it while it has something else to do.
+    // Waits until every reader this device started has ended (by itself, or told to stop and out of
+    // its read); true when they have. For tests and for shutting down, which waits only so long:
+    // a reader still inside a read then ends on its own after the device has gone.
     bool waitForReader(int timeoutMs);
 
 signals:
@@ -110,16 +128,27 @@ private:
         bool audio = false;
     };
 
+    struct Feed;
+    struct ReaderJob;
+    struct ReaderThread {
+        std::thread thread;
+        std::future<void> ended;
+    };
+
     int open();
     void close();
     int play();
     void stopReader();
     void pauseReader();
+    void cutOffReader();
+    void joinEndedReaders();
     int step(int delta);
     int eject();
     int trackIndexAt(std::int32_t lsn) const;
     void setMode(int mode);
-    void readLoop(QByteArray source, std::int32_t from, std::int32_t end);
+    static void ReadLoop(ReaderJob job);
+    static bool Deliver(ReaderJob& job, std::int32_t lsn, std::span<const std::int16_t> samples,
+                        int& lastTrack);
 
     PcmSink* sink_ = nullptr;
     QString drive_;
@@ -129,13 +158,12 @@ private:
     std::vector<TrackInfo> tracks_;
     int error_ = 0;
     bool canEject_ = false; // the open drive's own eject (a file standing in for a disc has none)
-    std::atomic<int> mode_{ModeNotReady};
-    std::atomic<std::int32_t> positionLsn_{0};
-    std::atomic<bool> stopRequested_{false};
-    std::atomic<bool> readerDone_{true};
-    std::atomic<bool> readerReachedEnd_{false};
-    std::int32_t readFrom_ = 0; // where the running reader started
-    std::thread reader_;
+    std::atomic<int> mode_{ModeNotReady};      // the reader sets it only under the feed's lock
+    std::atomic<std::int32_t> positionLsn_{0}; // likewise
+    std::int32_t readFrom_ = 0;                // where the running reader started
+    SectorReaderFactory openReader_ = OpenSectorReader;
+    std::shared_ptr<Feed> feed_;        // shared with the readers, which may outlive the device
+    std::vector<ReaderThread> readers_; // started and not yet joined: the current one, and those ending
 };
 
 } // namespace kelvane::cdaudio

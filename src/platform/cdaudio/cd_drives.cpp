@@ -1,10 +1,10 @@
 // Drive listing and the audio-disc test over libcdio.
 #include "platform/cdaudio/cd_drives.h"
 
+#include "platform/cdaudio/cd_source.h"
 #include "platform/files/native_path.h"
 
 #include <cdio/cdio.h>
-#include <cdio/logging.h>
 
 #include <memory>
 
@@ -17,26 +17,14 @@ struct CdioCloser {
 };
 using CdioPtr = std::unique_ptr<CdIo_t, CdioCloser>;
 
-// libcdio logs every failed probe to stderr; a drive without a disc is not worth a warning here.
-void QuietCdioLog() {
-    static const bool once = [] {
-        cdio_loglevel_default = CDIO_LOG_ERROR;
-        return true;
-    }();
-    (void)once;
-}
-
 CdioPtr OpenSource(const QString& source) {
-    QuietCdioLog();
-    if (source.isEmpty())
-        return {};
-    return CdioPtr(cdio_open(files::NativePath(source).constData(), DRIVER_UNKNOWN));
+    return CdioPtr(OpenCdSource(files::NativePath(source)));
 }
 
 } // namespace
 
 QStringList ListCdDrives() {
-    QuietCdioLog();
+    SilenceCdioLog();
     QStringList drives;
     char** list = cdio_get_devices(DRIVER_DEVICE);
     if (!list)

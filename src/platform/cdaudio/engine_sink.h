@@ -15,7 +15,7 @@ public:
 
     // Reader thread: as much as fits in the voice's ring; never blocks.
     std::size_t write(std::span<const std::int16_t> samples) override;
-    // UI thread, no reader running: the queued audio is dropped at once.
+    // UI thread, no write under way: the queued audio is dropped at once.
     void reset() override;
     std::size_t queuedFrames() const override;
 

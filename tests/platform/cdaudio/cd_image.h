@@ -36,15 +36,18 @@ inline CdContent CdTones(std::vector<double> frequencies) {
 }
 
 // Writes <folder>/<name>.cue and .bin; sectorsPerTrack gives each track's length (75 = 1 s).
-// audio false makes every track a data track (MODE1/2352). Returns the .cue path, "" on failure.
+// audio false makes every track a data track (MODE1/2352). cueInBin starts the .bin with the cue's
+// text and a zero byte before the sectors, as an image put together from the wrong files: every
+// sector then lies off its place. Returns the .cue path, "" on failure.
 inline QString MakeCdImage(const QString& folder, const QString& name,
                            const std::vector<int>& sectorsPerTrack, bool audio = true,
-                           const CdContent& content = CdSample) {
+                           const CdContent& content = CdSample, bool cueInBin = false) {
     QDir().mkpath(folder);
     QFile bin(folder + "/" + name + ".bin");
     if (!bin.open(QIODevice::WriteOnly))
         return {};
     QByteArray cue = "FILE \"" + name.toUtf8() + ".bin\" BINARY\n";
+    QByteArray sectors;
     int start = 0;
     for (std::size_t t = 0; t < sectorsPerTrack.size(); ++t) {
         const int track = static_cast<int>(t) + 1;
@@ -57,9 +60,12 @@ inline QString MakeCdImage(const QString& folder, const QString& name,
         auto* samples = reinterpret_cast<std::int16_t*>(data.data());
         for (std::int64_t i = 0; i < data.size() / 2; ++i)
             samples[i] = content(track, i); // little-endian host, as a .bin holds them
-        bin.write(data);
+        sectors += data;
         start += sectorsPerTrack[t];
     }
+    if (cueInBin)
+        bin.write(cue + '\0');
+    bin.write(sectors);
     bin.close();
     QFile cueFile(folder + "/" + name + ".cue");
     if (!cueFile.open(QIODevice::WriteOnly))
