@@ -11,32 +11,25 @@
 // The mp3 files are real and distinct, written just before; their pages are in the file cache.
 //
 // Prints each figure; the last line holds all four and the target (each under 100 ms).
-#include "audio/engine.h"
+#include "bench/support/bare_jukebox.h"
 #include "bench/support/paired_runs.h"
+#include "bench/support/ui_stall.h"
 #include "decks/panel/dj_console.h"
-#include "mainwindow/jukebox/jukebox_panel.h"
 #include "mainwindow/playlist_store.h"
 #include "platform/bass/audio_engine_link.h"
 #include "platform/files/native_path.h"
 #include "platform/forms/layout_scaler.h"
-#include "platform/forms/message_boxes.h"
 #include "platform/forms/settings.h"
-#include "platform/mediaplayer/media_player.h"
 #include "support/audio_fixtures.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QSettings>
-#include <QTimer>
 #include <QWidget>
 
-#include <algorithm>
 #include <cstdio>
-#include <ctime>
-#include <functional>
 
 using namespace kelvane;
 
@@ -44,46 +37,6 @@ namespace {
 
 constexpr int kEntries = 20000;
 constexpr double kTargetMs = 100.0;
-
-// The UI thread's own processor time, in nanoseconds.
-qint64 ThreadCpu() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
-struct Stall {
-    double wallMs = 0; // the longest time between two turns of the event loop
-    double cpuMs = 0;  // the most processor time the UI thread spent between two turns
-};
-
-// Runs start from the event loop and keeps the loop turning until done() holds and the loop has
-// then been idle for a while (what the work left behind, such as painting, has run).
-Stall LongestStall(const std::function<void()>& start, const std::function<bool()>& done) {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = clock.nsecsElapsed(), lastCpu = ThreadCpu(), longest = 0, longestCpu = 0, doneAt = -1;
-    QEventLoop loop;
-    QTimer beat;
-    beat.setInterval(0);
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed(), cpu = ThreadCpu();
-        longest = std::max(longest, now - last);
-        longestCpu = std::max(longestCpu, cpu - lastCpu);
-        last = now;
-        lastCpu = cpu;
-        if (doneAt < 0 && done())
-            doneAt = now;
-        if (doneAt >= 0 && now - doneAt > 300'000'000)
-            loop.quit();
-        if (now > 120'000'000'000) // two minutes: something is stuck
-            loop.quit();
-    });
-    beat.start();
-    QTimer::singleShot(20, start);
-    loop.exec();
-    return {longest / 1e6, longestCpu / 1e6};
-}
 
 } // namespace
 
@@ -107,47 +60,30 @@ int main(int argc, char** argv) {
         return 1;
 
     // The jukebox in its frames, shown, with one entry selected.
-    audio::Engine engine(audio::Engine::Options{.openDevice = false});
-    mediaplayer::MediaPlayer media(engine, QStringLiteral("Media"));
-    forms::TestMessageBoxes boxes;
-    QWidget window;
-    window.resize(1022, 770);
-    auto make = [&](QRect rect) {
-        auto* w = new QWidget(&window);
-        w->setGeometry(rect);
-        return w;
-    };
-    mainwindow::JukeboxContainers c;
-    c.mainWindow = &window;
-    c.Frame2 = make({672, 52, 334, 250});
-    c.Frame3 = make({672, 310, 334, 52});
-    c.Picture10 = make({672, 370, 334, 74});
-    c.Picture14 = make({672, 452, 334, 150});
-    c.Frame8 = make({672, 610, 334, 100});
-    c.Picture8 = make({0, 718, 1022, 52});
-    c.Frame9 = make({16, 314, 640, 396});
-    c.MorphDisplay10 = make({556, 110, 72, 44});
-    mainwindow::JukeboxServices s;
-    s.media = &media;
-    s.messageBoxes = &boxes;
-    s.fileDialogs.open = [&](const mainwindow::FileDialogRequest&) {
+    mainwindow::FileDialogs dialogs;
+    dialogs.open = [&](const mainwindow::FileDialogRequest&) {
         return work + "/long.Klvn";
     };
-    s.fileDialogs.save = [&](const mainwindow::FileDialogRequest&) {
+    dialogs.save = [&](const mainwindow::FileDialogRequest&) {
         return work + "/saved.Klvn";
     };
-    mainwindow::JukeboxPanel jukebox(std::move(s), c);
+    bench::BareJukebox bare(std::move(dialogs));
+    audio::Engine& engine = bare.engine;
+    forms::TestMessageBoxes& boxes = bare.boxes;
+    QWidget& window = bare.window;
+    mainwindow::JukeboxPanel& jukebox = *bare.jukebox;
     jukebox.Playlist->AddItems({QStringLiteral("/music/first.mp3"), QStringLiteral("/music/second.mp3")});
     jukebox.Playlist->setListIndex(1);
     window.show();
     QApplication::processEvents();
 
-    const Stall load = LongestStall([&] { jukebox.Command26->click(); },
-                                    [&] { return jukebox.Playlist->ListCount() == kEntries + 2; });
+    const bench::Stall load = bench::LongestStall(
+        [&] { jukebox.Command26->click(); }, [&] { return jukebox.Playlist->ListCount() == kEntries + 2; });
     std::printf("LOAD of %d entries, one selected: longest UI stall %.1f ms (its own work %.1f ms)\n",
                 kEntries, load.wallMs, load.cpuMs);
-    const Stall save = LongestStall([&] { jukebox.Command27->click(); },
-                                    [&] { return QFile(work + "/saved.Klvn").size() > listText.size(); });
+    const bench::Stall save =
+        bench::LongestStall([&] { jukebox.Command27->click(); },
+                            [&] { return QFile(work + "/saved.Klvn").size() > listText.size(); });
     std::printf("SAVE of %d entries: longest UI stall %.1f ms (its own work %.1f ms)\n", kEntries + 2,
                 save.wallMs, save.cpuMs);
     if (!boxes.shown().isEmpty()) {
@@ -162,10 +98,10 @@ int main(int argc, char** argv) {
     mainwindow::WriteList1(entries, settings, QStringLiteral("Kelvane"));
     QElapsedTimer clock;
     clock.start();
-    const qint64 cpuBefore = ThreadCpu();
+    const qint64 cpuBefore = bench::ThreadCpuNs();
     const bool wrote = !mainwindow::WriteRegistryDat(entries, program, data).isEmpty() &&
                        mainwindow::WriteList1(entries, settings, QStringLiteral("Kelvane"));
-    const double exitWrite = clock.nsecsElapsed() / 1e6, exitCpu = (ThreadCpu() - cpuBefore) / 1e6;
+    const double exitWrite = clock.nsecsElapsed() / 1e6, exitCpu = (bench::ThreadCpuNs() - cpuBefore) / 1e6;
     if (!wrote) {
         std::printf("the exit write failed\n");
         return 1;
@@ -235,12 +171,12 @@ int main(int argc, char** argv) {
     QElapsedTimer whole;
     whole.start();
     double listed = 0;
-    const Stall addDir = LongestStall([&] { console.panel().AddDirButton(1)->click(); },
-                                      [&] {
-                                          if (added && listed == 0)
-                                              listed = whole.nsecsElapsed() / 1e6;
-                                          return added;
-                                      });
+    const bench::Stall addDir = bench::LongestStall([&] { console.panel().AddDirButton(1)->click(); },
+                                                    [&] {
+                                                        if (added && listed == 0)
+                                                            listed = whole.nsecsElapsed() / 1e6;
+                                                        return added;
+                                                    });
     const int rows = console.panel().ListCount(1);
     std::printf(
         "Add Dir of %d mp3 files: longest UI stall %.1f ms (its own work %.1f ms; %d listed in %.0f ms)\n",

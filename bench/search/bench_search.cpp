@@ -333,13 +333,15 @@ int Repeat(const QDir& dir) {
 int Fill(const QDir& dir) {
     Cost walk;
     const search::SearchOutcome outcome = SearchOnce(dir, &walk);
+    // Made on the search's thread in the program, with each column's order.
+    const auto results = std::make_shared<const search::ResultTable>(outcome);
     search::ResultList list;
     list.resize(616, 278);
     list.show();
     QApplication::processEvents();
     const auto fill = [&] {
         const auto start = Clock::now();
-        list.setRows(search::ResultRows(outcome));
+        list.setResults(results);
         const QPixmap painted = list.grab(); // lays the rows out and paints them
         const double s = Seconds(start);
         list.clear();

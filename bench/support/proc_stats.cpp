@@ -143,6 +143,11 @@ std::optional<ResidentMemory> MemoryOf(pid_t pid) {
     return m;
 }
 
+std::optional<long long> ProportionalSetKb(pid_t pid) {
+    const long long pss = statusValue(readProcFile(procPath(pid) + QStringLiteral("/smaps_rollup")), "Pss");
+    return pss < 0 ? std::nullopt : std::optional(pss);
+}
+
 int SharedLibraryCount(pid_t pid) {
     QSet<QByteArray> libraries;
     for (const QByteArray& line : readProcFile(procPath(pid) + QStringLiteral("/maps")).split('\n')) {

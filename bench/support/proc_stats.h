@@ -53,6 +53,10 @@ struct ResidentMemory {
     long long shmemKb = 0;
 };
 std::optional<ResidentMemory> MemoryOf(pid_t pid);
+// The proportional set size in kB (Pss from /proc/<pid>/smaps_rollup): resident memory with each
+// page shared with other processes counted as its share, the measure of what the process itself
+// holds.
+std::optional<long long> ProportionalSetKb(pid_t pid);
 
 // The number of distinct shared objects (*.so*) the process has mapped, from /proc/<pid>/maps.
 int SharedLibraryCount(pid_t pid);

@@ -510,12 +510,14 @@ TEST_F(Form1Test, TheResultListsFileSizeColumnShowsItsTextWholeWithinTheList) {
     search->Command41->click();
     ASSERT_FALSE(search->Frame7->isHidden());
     search::ResultList* list = search->LstV1;
-    const QStringList sizes = {QStringLiteral("0.05 MB"), QStringLiteral("1023.99 MB")};
-    std::vector<search::ResultRow> rows;
-    for (const QString& size : sizes)
-        rows.push_back({{"a song with a long name.mp3", "An Artist", "A Title", "/music/an album/", size},
-                        "/music/an album/a song with a long name.mp3"});
-    list->setRows(rows);
+    search::SearchOutcome outcome;
+    QStringList sizes;
+    for (const std::int64_t bytes : {std::int64_t(52429), std::int64_t(1073731092)}) {
+        outcome.FoundNames.push_back("a song with a long name.mp3");
+        outcome.SearchResults.push_back({"A Title", "An Artist", "/music/an album/", bytes});
+        sizes.push_back(search::SizeText(bytes)); // "0.05 MB", "1023.99 MB"
+    }
+    list->setResults(std::make_shared<const search::ResultTable>(std::move(outcome)));
     for (const QSize screen : kScreens) {
         SCOPED_TRACE(Where(screen).toStdString());
         ShowAt(*form, screen);

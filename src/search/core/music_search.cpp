@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <deque>
 #include <fcntl.h>
@@ -172,22 +173,6 @@ private:
     cpu_set_t allowed_{};
 };
 
-// Gives the calling thread its CPUs back once the search ends (its reader moves it, so that the
-// threads it starts begin where it runs).
-class CallerCpus {
-public:
-    explicit CallerCpus(const CpuPlan& plan) : plan_(plan) {}
-    ~CallerCpus() {
-        if (plan_.active())
-            ::sched_setaffinity(0, sizeof plan_.allowed(), &plan_.allowed());
-    }
-    CallerCpus(const CallerCpus&) = delete;
-    CallerCpus& operator=(const CallerCpus&) = delete;
-
-private:
-    const CpuPlan& plan_;
-};
-
 // One thread's share of the search: gathers its folders until they hold a batch's worth of files,
 // so that the trailers of small folders are read together, through a ring of its own.
 class TrailerReader : public WalkSink {
@@ -267,6 +252,21 @@ private:
 
 } // namespace
 
+KeptOffCpu::KeptOffCpu(const CpuToLeave& leave) {
+    const CpuPlan plan(leave);
+    if (!plan.active())
+        return;
+    active_ = true;
+    allowed_ = plan.allowed();
+    const cpu_set_t cpus = plan.without(plan.cpuToLeave());
+    ::sched_setaffinity(0, sizeof cpus, &cpus);
+}
+
+KeptOffCpu::~KeptOffCpu() {
+    if (active_)
+        ::sched_setaffinity(0, sizeof allowed_, &allowed_);
+}
+
 SearchOutcome RunSearch(const QString& root, const QString& type, const std::atomic<bool>* cancel,
                         std::size_t threads, const CpuToLeave& leave) {
     SearchOutcome outcome;
@@ -279,7 +279,9 @@ SearchOutcome RunSearch(const QString& root, const QString& type, const std::ato
     // thread of the process, the audio thread among them.
     Parts parts;
     const CpuPlan plan(leave);
-    const CallerCpus callerCpus(plan);
+    // The caller first, so that the threads it starts begin where it runs; made after the plan,
+    // which takes every CPU allowed.
+    const KeptOffCpu caller(leave);
     outcome.end = WalkFoldersSplit(
         root, matches, threads, [&parts, &plan] { return std::make_unique<TrailerReader>(parts, plan); },
         cancel, &outcome.error);
@@ -297,10 +299,19 @@ QString SizeText(std::int64_t bytes, const QLocale& locale) {
     const std::uint64_t rest = scaledRest % kMiB;
     if (2 * rest > kMiB || (2 * rest == kMiB && (hundredths & 1u)))
         ++hundredths;
-    const auto whole = static_cast<unsigned long long>(hundredths / 100);
+    // Written into one string: the result list makes one for every row when it orders the column.
+    char whole[24];
+    const char* wholeEnd = std::to_chars(std::begin(whole), std::end(whole), hundredths / 100).ptr;
     const auto cents = static_cast<unsigned>(hundredths % 100);
-    return QString::number(whole) + locale.decimalPoint() +
-           QStringLiteral("%1").arg(cents, 2, 10, QLatin1Char('0')) + QStringLiteral(" MB");
+    const QString point = locale.decimalPoint();
+    QString text;
+    text.reserve(qsizetype(wholeEnd - whole) + point.size() + 5);
+    text.append(QLatin1StringView(whole, wholeEnd));
+    text.append(point);
+    text.append(QChar(char16_t(u'0' + cents / 10)));
+    text.append(QChar(char16_t(u'0' + cents % 10)));
+    text.append(u" MB");
+    return text;
 }
 
 QByteArray SearchRecordBytes(const SearchOutcome& outcome) {

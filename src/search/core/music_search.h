@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <sched.h>
 #include <vector>
 
 namespace kelvane::search {
@@ -49,6 +50,20 @@ void TitleAndArtist(const files::TrailerRead& trailer, QString& title, QString& 
 // The CPU a search leaves free, asked as the walk goes (the audio thread's, which moves now and
 // then); -1 for none.
 using CpuToLeave = std::function<int()>;
+
+// While it lives, the calling thread runs off the CPU leave names (asked once, as it is made),
+// unless that is the only one it may use; then it gets its CPUs back. Nothing when leave is empty.
+class KeptOffCpu {
+public:
+    explicit KeptOffCpu(const CpuToLeave& leave);
+    ~KeptOffCpu();
+    KeptOffCpu(const KeptOffCpu&) = delete;
+    KeptOffCpu& operator=(const KeptOffCpu&) = delete;
+
+private:
+    bool active_ = false;
+    cpu_set_t allowed_{};
+};
 
 // Walks root for files of the given type (see WalkFolders for the order and what is left out), on
 // up to threads threads, none of them on the CPU leave names; the results are the same on any number.

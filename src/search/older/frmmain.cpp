@@ -63,6 +63,10 @@ frmmain::~frmmain() {
     Unload();
 }
 
+const QStringList& frmmain::FoundNames() const {
+    return ResultTable::OutcomeOf(results_.get()).FoundNames;
+}
+
 void frmmain::Load() {
     MP3Functions = std::make_unique<clsMP3Functions>(services_.messageBoxes);
     playing = false;
@@ -104,8 +108,7 @@ void frmmain::cmdsearch_Click() {
         return;
     cmdsearch->setEnabled(false);
     LstV1->clear();
-    FoundNames.clear();
-    SearchResults.clear();
+    results_.reset();
     std::optional<Volume> drive;
     if (const Volume* chosen = Drive1->Drive())
         drive = *chosen;
@@ -113,16 +116,14 @@ void frmmain::cmdsearch_Click() {
 }
 
 void frmmain::finishSearch(const SearchJob& job) {
-    const SearchOutcome& outcome = job.outcome;
-    const WalkEnd end = job.driveGone ? WalkEnd::RootNotFound : outcome.end;
+    const WalkEnd end = job.driveGone ? WalkEnd::RootNotFound : job.end;
     if (end != WalkEnd::Done) {
         if (services_.ShowDriveEmptyError)
             services_.ShowDriveEmptyError(end);
-    } else if (!outcome.FoundNames.isEmpty()) {
-        FoundNames = outcome.FoundNames;
-        SearchResults = outcome.SearchResults;
-        setStatus(kBlue, QStringLiteral("Search complete. %1 MP3(s) Found").arg(FoundNames.size()));
-        LstV1->setRows(ResultRows(outcome));
+    } else if (job.results->size() > 0) {
+        results_ = job.results;
+        setStatus(kBlue, QStringLiteral("Search complete. %1 MP3(s) Found").arg(results_->size()));
+        LstV1->setResults(results_);
     } else {
         setStatus(kRed, QStringLiteral("Search complete. No MP3(s) Found"));
     }
@@ -138,9 +139,9 @@ void frmmain::LstV1_ColumnClick(int column) {
 
 void frmmain::LstV1_DblClick() {
     const int row = LstV1->selectedRow();
-    if (FoundNames.isEmpty() || row < 0 || !MP3Functions)
+    if (FoundNames().isEmpty() || row < 0 || !MP3Functions)
         return;
-    const QString path = LstV1->row(row).path;
+    const QString path = LstV1->path(row);
     setStatus(kGreen, QStringLiteral("Playing ' ") + files::DisplayPath(path) + QStringLiteral(" '"));
     if (playing) {
         MP3Functions->StopPlayMP3();

@@ -53,9 +53,8 @@ public:
 
     bool searching() const { return search_.running(); }
 
-    // The results of the last search, in walk order.
-    QStringList FoundNames;
-    std::vector<SearchResult> SearchResults;
+    // The file names of the last search, in walk order.
+    const QStringList& FoundNames() const;
     std::unique_ptr<clsMP3Functions> MP3Functions;
     bool playing = false;
 
@@ -78,6 +77,7 @@ private:
     FrmmainServices services_;
     SearchThread search_;
     bool unloaded_ = false;
+    std::shared_ptr<const ResultTable> results_;
 };
 
 } // namespace kelvane::search

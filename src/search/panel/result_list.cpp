@@ -1,3 +1,4 @@
+// The result list, its model over a search's results, and the places that sort each column.
 #include "search/panel/result_list.h"
 
 #include "platform/files/native_path.h"
@@ -55,46 +56,155 @@ QIcon NotePicture() {
     return QIcon(pixmap);
 }
 
+// The distinct texts of a column: each result's text numbered, the same number for the same text,
+// without holding the texts (a column of file names would take as much memory again). An open
+// table of the numbers by the texts' hashes; a text is made again only when two hashes agree.
+class DistinctTexts {
+public:
+    DistinctTexts(const ResultTable& table, int column) : table_(table), column_(column) {
+        std::size_t capacity = 16;
+        while (capacity < 2 * std::size_t(table.size()))
+            capacity *= 2;
+        slots_.assign(capacity, 0);
+    }
+
+    // The number of a result's text, and whether it is new.
+    std::pair<std::uint32_t, bool> number(std::uint32_t result, const QString& text) {
+        const std::uint32_t hash = std::uint32_t(qHash(text));
+        for (std::size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+            if (slots_[at] == 0) {
+                slots_[at] = std::uint32_t(hashes_.size() + 1);
+                hashes_.push_back(hash);
+                firstResult_.push_back(result);
+                return {slots_[at] - 1, true};
+            }
+            const std::uint32_t n = slots_[at] - 1;
+            if (hashes_[n] == hash && table_.text(int(firstResult_[n]), column_) == text)
+                return {n, false};
+        }
+    }
+
+private:
+    const ResultTable& table_;
+    const int column_;
+    std::vector<std::uint32_t> slots_;                // a text's number + 1; 0 for none
+    std::vector<std::uint32_t> hashes_, firstResult_; // of each number
+};
+
+// Each result's place in a column's ascending order. Each distinct text gets a collation key of its
+// case fold (in the C locale the collator compares code points and would set capitals apart); the
+// keys are sorted, and equal keys take one place.
+std::uint32_t Places(const ResultTable& table, int column, std::vector<std::uint32_t>& places) {
+    const QCollator collator;
+    const auto count = std::size_t(table.size());
+    std::vector<QCollatorSortKey> keys;
+    places.resize(count); // the key of each result, until it becomes its place
+    {
+        DistinctTexts distinct(table, column);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i > 0 && table.sameText(int(i) - 1, int(i), column)) {
+                places[i] = places[i - 1];
+                continue;
+            }
+            const QString text = table.text(int(i), column);
+            const auto [number, isNew] = distinct.number(std::uint32_t(i), text);
+            if (isNew)
+                keys.push_back(collator.sortKey(text.toCaseFolded()));
+            places[i] = number;
+        }
+    }
+    std::vector<std::uint32_t> byKey(keys.size());
+    std::iota(byKey.begin(), byKey.end(), 0u);
+    std::sort(byKey.begin(), byKey.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return keys[a].compare(keys[b]) < 0; });
+    std::vector<std::uint32_t> placeOfKey(keys.size());
+    std::uint32_t place = 0;
+    for (std::size_t k = 0; k < byKey.size(); ++k) {
+        if (k > 0 && keys[byKey[k - 1]].compare(keys[byKey[k]]) != 0)
+            ++place;
+        placeOfKey[byKey[k]] = place;
+    }
+    for (std::uint32_t& p : places)
+        p = placeOfKey[p];
+    return keys.empty() ? 0 : place + 1;
+}
+
 } // namespace
 
-std::vector<ResultRow> ResultRows(const SearchOutcome& outcome) {
-    std::vector<ResultRow> rows;
-    rows.reserve(outcome.SearchResults.size());
-    QString folder, shownFolder; // results come folder by folder
-    for (std::size_t i = 0; i < outcome.SearchResults.size(); ++i) {
-        const SearchResult& r = outcome.SearchResults[i];
-        const QString& name = outcome.FoundNames[qsizetype(i)];
-        if (r.FolderPath != folder) {
-            folder = r.FolderPath;
-            shownFolder = files::DisplayPath(folder);
-        }
-        rows.push_back({{files::DisplayPath(name), r.Artist, r.Title, shownFolder, SizeText(r.Size)},
-                        r.FolderPath + name});
+ResultTable::ResultTable(SearchOutcome outcome) : outcome_(std::move(outcome)) {
+    for (int c = 0; c < kResultColumns; ++c)
+        distinct_[std::size_t(c)] = Places(*this, c, places_[std::size_t(c)]);
+}
+
+const SearchOutcome& ResultTable::OutcomeOf(const ResultTable* results) {
+    static const SearchOutcome none;
+    return results ? results->outcome_ : none;
+}
+
+QString ResultTable::text(int result, int column) const {
+    const SearchResult& r = outcome_.SearchResults[std::size_t(result)];
+    switch (column) {
+    case 0:
+        return files::DisplayPath(outcome_.FoundNames[result]);
+    case 1:
+        return r.Artist;
+    case 2:
+        return r.Title;
+    case 3:
+        return files::DisplayPath(r.FolderPath);
+    default:
+        return SizeText(r.Size);
     }
-    return rows;
+}
+
+bool ResultTable::sameText(int a, int b, int column) const {
+    const SearchResult& first = outcome_.SearchResults[std::size_t(a)];
+    const SearchResult& second = outcome_.SearchResults[std::size_t(b)];
+    const auto same = [](const QString& x, const QString& y) {
+        return x.constData() == y.constData();
+    };
+    switch (column) {
+    case 0:
+        return same(outcome_.FoundNames[a], outcome_.FoundNames[b]);
+    case 1:
+        return same(first.Artist, second.Artist);
+    case 2:
+        return same(first.Title, second.Title);
+    case 3:
+        return same(first.FolderPath, second.FolderPath);
+    default:
+        return first.Size == second.Size;
+    }
+}
+
+QString ResultTable::path(int result) const {
+    return outcome_.SearchResults[std::size_t(result)].FolderPath + outcome_.FoundNames[result];
 }
 
 ResultModel::ResultModel(QObject* parent) : QAbstractTableModel(parent), note_(NotePicture()) {}
 
-void ResultModel::setRows(std::vector<ResultRow> rows) {
+void ResultModel::setResults(std::shared_ptr<const ResultTable> results) {
     beginResetModel();
-    rows_ = std::move(rows);
+    results_ = std::move(results);
+    order_.resize(results_ ? std::size_t(results_->size()) : 0);
+    order_.shrink_to_fit();
+    std::iota(order_.begin(), order_.end(), 0u);
     endResetModel();
 }
 
 int ResultModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(order_.size());
 }
 
 int ResultModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(kHeadings.size());
+    return parent.isValid() ? 0 : kResultColumns;
 }
 
 QVariant ResultModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-        return rows_[std::size_t(index.row())].text[std::size_t(index.column())];
+        return results_->text(resultAt(index.row()), index.column());
     if (role == Qt::DecorationRole && index.column() == 0)
         return note_;
     return {};
@@ -107,34 +217,34 @@ QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int r
 }
 
 void ResultModel::sort(int column, Qt::SortOrder order) {
-    if (column < 0 || column >= columnCount() || rows_.size() < 2)
+    if (column < 0 || column >= columnCount() || order_.size() < 2)
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    // Folded first: in the C locale the collator compares code points and would set capitals apart.
-    const QCollator collator;
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(rows_.size());
-    for (const ResultRow& r : rows_)
-        keys.push_back(collator.sortKey(r.text[std::size_t(column)].toCaseFolded()));
-    std::vector<int> permutation(rows_.size());
-    std::iota(permutation.begin(), permutation.end(), 0);
-    std::stable_sort(permutation.begin(), permutation.end(), [&](int a, int b) {
-        const int c = keys[std::size_t(a)].compare(keys[std::size_t(b)]);
-        return order == Qt::AscendingOrder ? c < 0 : c > 0;
-    });
-    std::vector<ResultRow> sorted;
-    sorted.reserve(rows_.size());
-    std::vector<int> newRow(rows_.size());
-    for (std::size_t to = 0; to < permutation.size(); ++to) {
-        sorted.push_back(std::move(rows_[std::size_t(permutation[to])]));
-        newRow[std::size_t(permutation[to])] = static_cast<int>(to);
+    // A counting sort by the column's places, taking the rows as they stand, so that rows of equal
+    // texts keep their order.
+    const std::vector<std::uint32_t>& places = results_->places(column);
+    const std::uint32_t distinct = results_->distinctTexts(column);
+    const auto bucket = [&](std::uint32_t result) {
+        const std::uint32_t p = places[result];
+        return order == Qt::AscendingOrder ? p : distinct - 1 - p;
+    };
+    std::vector<std::uint32_t> next(std::size_t(distinct) + 1, 0);
+    for (const std::uint32_t result : order_)
+        ++next[bucket(result) + 1];
+    std::partial_sum(next.begin(), next.end(), next.begin());
+    std::vector<std::uint32_t> sorted(order_.size());
+    std::vector<std::uint32_t> rowOf(order_.size()); // each result's new row
+    for (const std::uint32_t result : order_) {
+        const std::uint32_t to = next[bucket(result)]++;
+        sorted[to] = result;
+        rowOf[result] = to;
     }
-    rows_ = std::move(sorted);
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex& i : before)
-        after.append(index(newRow[std::size_t(i.row())], i.column()));
+        after.append(index(int(rowOf[order_[std::size_t(i.row())]]), i.column()));
+    order_ = std::move(sorted);
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
@@ -163,13 +273,16 @@ ResultList::ResultList(QWidget* parent) : QTreeView(parent), model_(new ResultMo
     fitColumns();
 }
 
-void ResultList::setRows(std::vector<ResultRow> rows) {
-    // Sizes differ only in their digits: the longest text is the widest once its digits are.
+void ResultList::setResults(std::shared_ptr<const ResultTable> results) {
+    // Sizes differ only in their digits: the largest size's text is the widest once its digits are.
     widestSize_.clear();
-    for (const ResultRow& r : rows)
-        if (r.text[kSizeColumn].size() > widestSize_.size())
-            widestSize_ = r.text[kSizeColumn];
-    model_->setRows(std::move(rows));
+    if (results && results->size() > 0) {
+        const auto& found = results->outcome().SearchResults;
+        const auto largest = std::max_element(found.begin(), found.end(),
+                                              [](const auto& a, const auto& b) { return a.Size < b.Size; });
+        widestSize_ = SizeText(largest->Size);
+    }
+    model_->setResults(std::move(results));
     if (sorted_)
         applySort();
     fitColumns();
@@ -181,6 +294,14 @@ void ResultList::clear() {
 
 int ResultList::rowCount() const {
     return model_->rowCount();
+}
+
+QString ResultList::text(int row, int column) const {
+    return model_->results()->text(model_->resultAt(row), column);
+}
+
+QString ResultList::path(int row) const {
+    return model_->results()->path(model_->resultAt(row));
 }
 
 int ResultList::selectedRow() const {

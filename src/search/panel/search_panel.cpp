@@ -195,7 +195,15 @@ void SearchPanel::setStatus(const QColor& colour, const QString& text) {
 
 QString SearchPanel::selectedPath() const {
     const int row = LstV1->selectedRow();
-    return row < 0 ? QString() : LstV1->row(row).path;
+    return row < 0 ? QString() : LstV1->path(row);
+}
+
+const QStringList& SearchPanel::FoundNames() const {
+    return ResultTable::OutcomeOf(results_.get()).FoundNames;
+}
+
+const std::vector<SearchResult>& SearchPanel::SearchResults() const {
+    return ResultTable::OutcomeOf(results_.get()).SearchResults;
 }
 
 void SearchPanel::Command41_Click() {
@@ -225,8 +233,7 @@ void SearchPanel::cmdsearch_Click() {
     LstV1->clear();
     jukebox.Timer12.setEnabled(false);
     jukebox.Timer13.setEnabled(false);
-    FoundNames.clear();
-    SearchResults.clear();
+    results_.reset();
     recordPath_.clear();
 
     // 9 to 13 on the search's thread; the rest of the window waits for it without input.
@@ -235,22 +242,21 @@ void SearchPanel::cmdsearch_Click() {
         drive = *chosen;
     const auto writeRecord = [programFolder = services_.programFolder,
                               dataFolder = services_.dataFolder](SearchJob& job) {
-        if (job.outcome.end == WalkEnd::Done && !job.outcome.FoundNames.isEmpty())
-            job.recordPath = WriteSearchRecord(job.outcome, programFolder, dataFolder, &job.recordError);
+        if (job.end == WalkEnd::Done && job.results->size() > 0)
+            job.recordPath =
+                WriteSearchRecord(job.results->outcome(), programFolder, dataFolder, &job.recordError);
     };
     search_.start(drive, type, services_.run, writeRecord, [this](SearchJob& job) { finishSearch(job); });
 }
 
 void SearchPanel::finishSearch(const SearchJob& job) {
-    const SearchOutcome& outcome = job.outcome;
     if (job.driveGone) {
         ShowDriveEmptyError(WalkEnd::RootNotFound);
-    } else if (outcome.end != WalkEnd::Done) {
-        ShowDriveEmptyError(outcome.end);
-    } else if (!outcome.FoundNames.isEmpty()) {
-        FoundNames = outcome.FoundNames;
-        SearchResults = outcome.SearchResults;
-        setStatus(kBlue, QStringLiteral("Search complete. %1 file(s) Found").arg(FoundNames.size()));
+    } else if (job.end != WalkEnd::Done) {
+        ShowDriveEmptyError(job.end);
+    } else if (job.results->size() > 0) {
+        results_ = job.results;
+        setStatus(kBlue, QStringLiteral("Search complete. %1 file(s) Found").arg(results_->size()));
         recordPath_ = job.recordPath;
         if (recordPath_.isEmpty()) {
             // The results stay in the list; only the record of them could not be kept.
@@ -258,7 +264,7 @@ void SearchPanel::finishSearch(const SearchJob& job) {
                          files::NativePath(job.recordError).constData());
             std::fflush(stderr);
         }
-        LstV1->setRows(ResultRows(outcome));
+        LstV1->setResults(results_);
     } else {
         setStatus(kRed, QStringLiteral("Search complete. No file(s) Found"));
     }
@@ -302,7 +308,7 @@ void SearchPanel::Command39_Click() {
     forms::ListBox& playlist = *services_.jukebox->Playlist;
     playlist.update();
     const QString path = selectedPath();
-    if (!Label26->text().isEmpty() && !FoundNames.isEmpty() && !path.isEmpty())
+    if (!Label26->text().isEmpty() && !FoundNames().isEmpty() && !path.isEmpty())
         playlist.AddItem(path);
     RemoveDuplicates(playlist);
 }

@@ -121,9 +121,10 @@ public:
 
     bool searching() const { return search_.running(); }
 
-    // The results of the last search, in walk order (entry i of each describes one file).
-    QStringList FoundNames;
-    std::vector<SearchResult> SearchResults;
+    // The results of the last search, in walk order (entry i of each describes one file), shared
+    // with the result list.
+    const QStringList& FoundNames() const;
+    const std::vector<SearchResult>& SearchResults() const;
     // Where the last search wrote "Registry1.dat" ("" when it did not).
     QString recordPath() const { return recordPath_; }
 
@@ -166,6 +167,7 @@ private:
     mainwindow::TitleMarquee marquee_; // the preview's own, apart from the jukebox's
     SearchThread search_;
     QString recordPath_;
+    std::shared_ptr<const ResultTable> results_;
 };
 
 } // namespace kelvane::search

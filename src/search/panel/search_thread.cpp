@@ -73,8 +73,15 @@ bool SearchThread::start(const std::optional<Volume>& drive, const QString& type
             if (!drive || !VolumeAvailable(*drive)) {
                 job->driveGone = true;
             } else {
-                job->outcome = walk(drive->rootPath, type, cancel_);
-                if (afterWalk)
+                SearchOutcome outcome = walk(drive->rootPath, type, cancel_);
+                job->end = outcome.end;
+                if (!cancel_) {
+                    // Each column's order takes a collation key for every text: kept off the audio
+                    // thread's CPU as the walk is.
+                    const KeptOffCpu offAudio(leave_);
+                    job->results = std::make_shared<const ResultTable>(std::move(outcome));
+                }
+                if (afterWalk && job->results)
                     afterWalk(*job);
             }
             if (!cancel_)

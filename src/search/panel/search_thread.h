@@ -1,11 +1,13 @@
 // A drive's search on a thread of its own, one at a time, for a window that keeps its event loop
 // meanwhile (the sound, the clock and every timer go on) and yet looks and acts as if it were busy:
 // the wait cursor shows and the window takes no input until the results come back, in one batch,
-// on the UI thread. Ending the thread's owner during a search stops the walk at its next folder.
+// on the UI thread, ready for the result list (each column's order already worked out). Ending the
+// thread's owner during a search stops the walk at its next folder.
 #pragma once
 
 #include "search/core/music_search.h"
 #include "search/core/volumes.h"
+#include "search/panel/result_list.h"
 
 #include <QObject>
 
@@ -25,10 +27,11 @@ using SearchRun =
 
 // What a search hands back.
 struct SearchJob {
-    bool driveGone = false; // no drive chosen, or its volume has gone
-    SearchOutcome outcome;
-    QString recordPath;  // where a record of the results was written, "" when none was
-    QString recordError; // why it could not be
+    bool driveGone = false;                     // no drive chosen, or its volume has gone
+    WalkEnd end = WalkEnd::Done;                // how the walk ended
+    std::shared_ptr<const ResultTable> results; // the walk's results, as the result list shows them
+    QString recordPath;                         // where a record of the results was written, "" when none was
+    QString recordError;                        // why it could not be
 };
 
 class SearchThread : public QObject {
@@ -38,7 +41,8 @@ public:
     explicit SearchThread(QWidget* window, CpuToLeave leave = {}, QObject* parent = nullptr);
     ~SearchThread() override;
 
-    // Runs once the walk has ended, still on the search's thread (writing a record of the results).
+    // Runs once the walk has ended and its results are made, still on the search's thread (writing a
+    // record of the results).
     using AfterWalk = std::function<void(SearchJob& job)>;
     // Runs on the UI thread with the search's results, the cursor and the window's input restored.
     using Finished = std::function<void(SearchJob& job)>;

@@ -99,9 +99,9 @@ TEST_F(OlderWindowsTest, SearchWindowFindsMp3ByItsExactLettersAndKeepsNoRecord) 
     EXPECT_TRUE(w->cmdsearch->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
-    EXPECT_EQ(w->FoundNames, QStringList({"z.mp3", "x.mp3"})); // a folder's sub-folders first
+    EXPECT_EQ(w->FoundNames(), QStringList({"z.mp3", "x.mp3"})); // a folder's sub-folders first
     EXPECT_EQ(w->LstV1->rowCount(), 2);
-    EXPECT_EQ(w->LstV1->row(1).path, drive + "/x.mp3");
+    EXPECT_EQ(w->LstV1->path(1), drive + "/x.mp3");
     EXPECT_EQ(w->Label1->text(), "Search complete. 2 MP3(s) Found");
     EXPECT_EQ(colour(w->Label1), QColor(0, 0, 0xC0));
     for (QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)

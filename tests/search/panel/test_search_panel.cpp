@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <map>
 #include <semaphore>
 
@@ -94,10 +95,12 @@ protected:
         search->cmdsearch->click();
         ASSERT_TRUE(finished.wait(20000));
     }
+    // A column's texts as the list shows them, row by row.
     QStringList column(int c) const {
         QStringList texts;
-        for (int i = 0; i < search->LstV1->rowCount(); ++i)
-            texts << search->LstV1->row(i).text[std::size_t(c)];
+        const QAbstractItemModel* model = search->LstV1->model();
+        for (int i = 0; i < model->rowCount(); ++i)
+            texts << model->data(model->index(i, c), Qt::DisplayRole).toString();
         return texts;
     }
     // A user's click on a column heading, the list scrolled sideways to it.
@@ -239,14 +242,14 @@ TEST_F(SearchPanelTest, SearchRunsOffTheUiThreadWhileTheWindowTakesNoInputThenSh
     EXPECT_EQ(search->Label26->text(), "Search complete. 2 file(s) Found");
     EXPECT_EQ(statusColour(*search), QColor(0, 0, 0xC0));
     // Sub-folders first; each row one file, the size in MB.
-    EXPECT_EQ(search->FoundNames, QStringList({"a.mp3", "b.mp3"}));
+    EXPECT_EQ(search->FoundNames(), QStringList({"a.mp3", "b.mp3"}));
     EXPECT_EQ(column(0), QStringList({"a.mp3", "b.mp3"}));
     EXPECT_EQ(column(1), QStringList({"Doc", "Unknown"}));
     EXPECT_EQ(column(2), QStringList({"Outatime", "Unknown"}));
     EXPECT_EQ(column(3), QStringList({drive + "/Rock/", drive + "/"}));
     EXPECT_EQ(column(4), QStringList({QLocale().toString(4.77, 'f', 2) + " MB",
                                       QLocale().toString(0.0, 'f', 2) + " MB"}));
-    EXPECT_EQ(search->LstV1->row(0).path, drive + "/Rock/a.mp3");
+    EXPECT_EQ(search->LstV1->path(0), drive + "/Rock/a.mp3");
     EXPECT_EQ(record(), QFile::encodeName(drive + "/Rock/a.mp3\r\n" + drive + "/b.mp3\r\n"));
     // Input reaches the window again.
     QTest::mouseClick(panel->Command22, Qt::LeftButton);
@@ -370,17 +373,78 @@ TEST_F(SearchPanelTest, EveryHeadingClickFlipsTheOrderAndRowsStayWhole) {
         EXPECT_TRUE(search->LstV1->Sorted());
         EXPECT_EQ(column(0), click.names);
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(search->LstV1->row(i).text[1], artistOf[search->LstV1->row(i).text[0]]);
+            EXPECT_EQ(search->LstV1->text(i, 1), artistOf[search->LstV1->text(i, 0)]);
         EXPECT_EQ(media.playState(), 2); // a heading click pauses the jukebox
     }
     // The selection stays on its file through a sort, and the next search comes in the same order.
     search->LstV1->selectRow(0);
-    const QString selected = search->LstV1->row(0).path;
+    const QString selected = search->LstV1->path(0);
     clickHeading(0);
-    EXPECT_EQ(search->LstV1->row(search->LstV1->selectedRow()).path, selected);
+    EXPECT_EQ(search->LstV1->path(search->LstV1->selectedRow()), selected);
     runSearch("mp3");
     EXPECT_EQ(column(0), QStringList({"c.mp3", "b.mp3", "a.mp3"}));
-    EXPECT_EQ(search->FoundNames, QStringList({"a.mp3", "b.mp3", "c.mp3"})); // walk order kept
+    EXPECT_EQ(search->FoundNames(), QStringList({"a.mp3", "b.mp3", "c.mp3"})); // walk order kept
+    EXPECT_EQ(record(),
+              QFile::encodeName(drive + "/a.mp3\r\n" + drive + "/b.mp3\r\n" + drive + "/c.mp3\r\n"));
+    // ADD takes the file of the row as it stands.
+    search->LstV1->selectRow(0);
+    search->Command39_Click();
+    EXPECT_EQ(panel->Playlist->items(), QStringList({drive + "/c.mp3"}));
+}
+
+// Titles that differ in letter case, accents and digits sort in the order of the locale's
+// collation, letter case ignored even in the C locale; titles equal but for case keep the order
+// they stood in, also when the next click reverses the rest.
+TEST_F(SearchPanelTest, TitlesSortInTheLocalesOrderAndEqualTitlesKeepTheirOrder) {
+    // In walk order (by file name): Apple before apple, the two titles that are equal but for case.
+    const QStringList titles = {"banana 10",  "Apple",   "z\u00e8bre",         "\u00e9clair",
+                                "apple",      "Zebra",   "banana 2",           "Eclair",
+                                "\u00c4pfel", "ecole",   "\u00c9cole",         "apples",
+                                "10 Years",   "9 Lives", "\u00c5ngstr\u00f6m", "angel"};
+    for (int i = 0; i < titles.size(); ++i)
+        put(QStringLiteral("%1.mp3").arg(i, 2, 10, QLatin1Char('0')), 1000 + 10 * i, titles[i].toLatin1());
+    struct Row {
+        QLocale locale;
+        QStringList ascending;
+    };
+    const Row rows[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates),
+         {"10 Years", "9 Lives", "angel", "\u00c5ngstr\u00f6m", "\u00c4pfel", "Apple", "apple", "apples",
+          "banana 10", "banana 2", "Eclair", "\u00e9clair", "ecole", "\u00c9cole", "Zebra", "z\u00e8bre"}},
+        // Swedish letters after z.
+        {QLocale(QLocale::Swedish, QLocale::Sweden),
+         {"10 Years", "9 Lives", "angel", "Apple", "apple", "apples", "banana 10", "banana 2", "Eclair",
+          "\u00e9clair", "ecole", "\u00c9cole", "Zebra", "z\u00e8bre", "\u00c5ngstr\u00f6m", "\u00c4pfel"}},
+        // Code points, of the case fold.
+        {QLocale::c(),
+         {"10 Years", "9 Lives", "angel", "Apple", "apple", "apples", "banana 10", "banana 2", "Eclair",
+          "ecole", "Zebra", "z\u00e8bre", "\u00c4pfel", "\u00c5ngstr\u00f6m", "\u00e9clair", "\u00c9cole"}},
+    };
+    const QLocale before;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.locale.name().toStdString());
+        QLocale::setDefault(row.locale);
+        search = makePanel();
+        search->Combo3->setCurrentIndex(0);
+        runSearch("mp3");
+        search->LstV1_ColumnClick(2);
+        EXPECT_EQ(column(2), row.ascending);
+        search->LstV1_ColumnClick(2);
+        QStringList descending = row.ascending;
+        std::reverse(descending.begin(), descending.end());
+        const qsizetype apple = descending.indexOf("apple");
+        std::swap(descending[apple], descending[apple + 1]); // still Apple, apple
+        EXPECT_EQ(column(2), descending);
+        for (int i = 0; i < search->LstV1->rowCount(); ++i) // each row still one file
+            EXPECT_EQ(search->LstV1->text(i, 2), titles[search->LstV1->text(i, 0).left(2).toInt()]);
+        // Every size, each another, reads 0.00 MB: either order leaves the rows as they stand.
+        search->LstV1_ColumnClick(4);
+        EXPECT_EQ(search->LstV1->SortOrder(), Qt::AscendingOrder);
+        EXPECT_EQ(column(2), descending);
+        search->LstV1_ColumnClick(4);
+        EXPECT_EQ(column(2), descending);
+    }
+    QLocale::setDefault(before);
 }
 
 // The five columns fill the list's visible width, whatever it is: "File Size" as wide as its heading
@@ -392,11 +456,14 @@ TEST(ResultList, TheColumnsFillTheVisibleWidthAndFileSizeFitsItsWidest) {
     QHeaderView* heading = list.header();
     const QFontMetrics metrics(list.font());
     // Sizes narrower than the heading, and one wider.
-    for (const QString& widest : {QStringLiteral("0.05 MB"), QStringLiteral("11111.11 MB")}) {
-        std::vector<search::ResultRow> rows;
-        for (const QString& size : {QStringLiteral("4.77 MB"), widest, QStringLiteral("0.05 MB")})
-            rows.push_back({{"a.mp3", "An Artist", "A Title", "/music/", size}, "/music/a.mp3"});
-        list.setRows(rows);
+    for (const std::int64_t widestBytes : {std::int64_t(52429), std::int64_t(11650901115)}) {
+        search::SearchOutcome outcome;
+        for (const std::int64_t size : {std::int64_t(5001708), widestBytes, std::int64_t(52429)}) {
+            outcome.FoundNames.push_back("a.mp3");
+            outcome.SearchResults.push_back({"A Title", "An Artist", "/music/", size});
+        }
+        list.setResults(std::make_shared<const search::ResultTable>(std::move(outcome)));
+        const QString widest = search::SizeText(widestBytes); // "0.05 MB", "11111.11 MB"
         for (const int width : {300, 616, 1400}) {
             for (const bool sorted : {false, true}) {
                 SCOPED_TRACE(::testing::Message()
