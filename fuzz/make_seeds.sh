@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Makes small seed inputs for the fuzz targets in <folder>/<target>/ (default build-fuzz/seeds): a
 # few short files of each kind the decoder meets, ID3v1 trailers with names, MIDI files, song lists,
-# cue sheets with their sectors.
+# cue sheets with their sectors, settings files with list1 values.
 set -euo pipefail
 out=${1:-build-fuzz/seeds}
-mkdir -p "$out/decoder" "$out/id3v1" "$out/midi" "$out/song_list" "$out/cd_image"
+mkdir -p "$out/decoder" "$out/id3v1" "$out/midi" "$out/song_list" "$out/cd_image" "$out/settings_writer"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 ff() { ffmpeg -v error -y "$@"; }
@@ -76,5 +76,25 @@ image('data', head + '  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 MODE1/
       '  TRACK 03 AUDIO\n    INDEX 01 00:00:05\n', [3, 2, 3])
 image('pregap', head + '  TRACK 01 AUDIO\n    PREGAP 00:00:02\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n'
       '    INDEX 00 00:00:03\n    INDEX 01 00:00:04\n', [4, 3])
+PY
+# settings_writer: the file's length (two bytes), an awkward settings file, list1's values ended by NULs
+python3 - "$out/settings_writer" <<'PY'
+import sys, os, struct
+d = sys.argv[1]
+values = [b'/m/a.mp3', b'/m/; = "odd" \\ ,#[x].mp3', b'\xef\xbb\xbf', b'\xef\xbb\xbfsong.mp3', b'/m/latin1-\xe9\xe8.mp3']
+files = {
+    'plain': b'[General]\nfoo=bar\n\n[list1]\nsong0=/old.mp3\nsong9=/kept.mp3\n\n[other]\nsong0=/o.mp3\n',
+    'open-quote': b'[other]\nk="\n',
+    'no-bracket': b'[list1]\nsong0=a\n[otherY\nsong0=b\n',
+    'backslash': b'[other]\nk=a\\',
+    'cr': b'[other]\rk=1\r[list1]\rsong0=old\r',
+    'twice': b'[list1]\nsong0=a\n[o]\nk=1\n[list1]\nsong1=b\n',
+    'continued': b'[other]\nk=a\\\n[list1]\nsong0=old\n',
+    'escapes': b'[%6Cist1]\n%73ong0=old\n[oth%65r]\nk%41=1\nlist1\\song2=root\n',
+    'bom': b'\xef\xbb\xbf[list1]\nsong0=old\n',
+    'comments': b'; [list1]\n[list1] ; c\nsong0=old ; c\n[general]\nk=1;c',
+}
+for name, text in files.items():
+    open(os.path.join(d, name), 'wb').write(struct.pack('<H', len(text)) + text + b''.join(v + b'\0' for v in values))
 PY
 ls -l "$out"/*

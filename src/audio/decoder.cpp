@@ -151,7 +151,9 @@ public:
     int open(const QByteArray& name, std::int64_t audioStart) {
         close();
         if (audioStart < 0) {
-            return avformat_open_input(&fmt_, name.constData(), nullptr, nullptr);
+            // As a file by its own bytes: FFmpeg would take a relative "Artist: Song.mp3" for a URL
+            // of the protocol "Artist".
+            return avformat_open_input(&fmt_, ("file:" + name).constData(), nullptr, nullptr);
         }
         fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
         struct stat info {};

@@ -6,6 +6,8 @@
 #include "support/audio_fixtures.h"
 #include "support/awkward_inputs.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -112,3 +114,19 @@ TEST_F(AwkwardFiles, FormatChangeInTheMiddlePlaysBothHalves) {
 }
 
 } // namespace
+
+// A relative name (a hand-made song list may hold one) that begins like a URL ("Artist: Song") is
+// the file of that name in the current folder, not a protocol FFmpeg lacks.
+TEST_F(AwkwardFiles, ARelativeNameThatLooksLikeAUrlIsTheFile) {
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    ASSERT_TRUE(QFile::copy("parts-1s.wav", "Artist: Song.wav"));
+    Voice* v = engine.createVoice("v");
+    QString reason;
+    const bool opened = v->open("Artist: Song.wav", &reason);
+    v->play();
+    const auto first = renderFrames(engine, kSampleRate / 4); // the worker opens it meanwhile
+    QDir::setCurrent(before);
+    ASSERT_TRUE(opened) << reason.toStdString();
+    EXPECT_GT(rms(first, 0) + rms(first, 1), 0.01);
+}

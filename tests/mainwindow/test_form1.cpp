@@ -973,79 +973,90 @@ TEST_F(Form1Test, ExitWritesRegistryDatAndList1ThenEndsTheProgram) {
     EXPECT_FALSE(QFile::exists(programFolder + "/Registry.dat"));
 }
 
-// A song whose name is not UTF-8 (Latin-1 bytes, as old collections and USB sticks hold), from a
-// song list to the exit: loaded, shown readably, played, its folder's picture shown, saved, and
-// written to "Registry.dat" and "list1", its bytes the same all the way.
-TEST_F(Form1Test, ANameThatIsNotUtf8ComesBackWholeFromLoadToExit) {
-    const QByteArray folder = files::NativePath(dir.path()) + "/songs";
-    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
-    const QByteArray song = folder + "/latin1-\xe9\xe8.mp3";
-    const QByteArray picture = folder + "/pic-\xe9.jpg";
-    ASSERT_TRUE(kelvane::testing::encodeMp3(dir.path() + "/plain.mp3", {.seconds = 3, .amplitude = 0.4},
-                                            kelvane::testing::Mp3Mode::Cbr128));
-    ASSERT_EQ(::rename(files::NativePath(dir.path() + "/plain.mp3").constData(), song.constData()), 0);
-    QImage red(8, 8, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    ASSERT_TRUE(red.save(dir.path() + "/plain.jpg"));
-    ASSERT_EQ(::rename(files::NativePath(dir.path() + "/plain.jpg").constData(), picture.constData()), 0);
-    const QByteArray list = '"' + song + "\"\r\n";
-    ASSERT_TRUE(kelvane::testing::writeBytes(dir.path() + "/in.Klvn", list));
+// Songs whose names a decoder would alter (Latin-1 bytes, as old collections and USB sticks hold;
+// a byte-order mark at the start), from a song list to the exit: loaded, shown readably, played,
+// their folder's picture shown, saved, and written to "Registry.dat" and "list1", their bytes the
+// same all the way.
+TEST_F(Form1Test, AwkwardNamesComeBackWholeFromLoadToExit) {
+    const struct {
+        QByteArray folder, song, picture;
+        QString shown; // how the playlist and the marquee show the song's name
+    } names[] = {
+        {"latin1", "latin1-\xe9\xe8.mp3", "pic-\xe9.jpg", QString::fromUtf8("latin1-\xc3\xa9\xc3\xa8")},
+        {"marked", "\xef\xbb\xbfsong.mp3", "\xef\xbb\xbf.jpg", QChar(0xFEFF) + QString("song")},
+    };
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.folder.constData());
+        const QByteArray folder = files::NativePath(dir.path()) + "/" + name.folder;
+        ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+        const QByteArray song = folder + "/" + name.song;
+        const QByteArray picture = folder + "/" + name.picture;
+        ASSERT_TRUE(kelvane::testing::encodeMp3(dir.path() + "/plain.mp3", {.seconds = 3, .amplitude = 0.4},
+                                                kelvane::testing::Mp3Mode::Cbr128));
+        ASSERT_EQ(::rename(files::NativePath(dir.path() + "/plain.mp3").constData(), song.constData()), 0);
+        QImage red(8, 8, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        ASSERT_TRUE(red.save(dir.path() + "/plain.jpg"));
+        ASSERT_EQ(::rename(files::NativePath(dir.path() + "/plain.jpg").constData(), picture.constData()), 0);
+        const QByteArray list = '"' + song + "\"\r\n";
+        ASSERT_TRUE(kelvane::testing::writeBytes(dir.path() + "/in.Klvn", list));
 
-    auto form = makeForm(true);
-    form->Load();
-    mainwindow::JukeboxPanel& jukebox = *form->jukebox();
-    openAnswer = dir.path() + "/in.Klvn";
-    jukebox.Command26->click(); // LOAD
-    EXPECT_TRUE(boxes.shown().isEmpty());
-    ASSERT_EQ(jukebox.Playlist->ListCount(), 1);
-    EXPECT_EQ(files::NativePath(jukebox.Playlist->List(0)), song);
-    const QString shown = QString::fromUtf8("/songs/latin1-\xc3\xa9\xc3\xa8.mp3");
-    EXPECT_TRUE(jukebox.Playlist->view()->model()->index(0, 0).data().toString().endsWith(shown));
+        auto form = makeForm(true);
+        form->Load();
+        mainwindow::JukeboxPanel& jukebox = *form->jukebox();
+        openAnswer = dir.path() + "/in.Klvn";
+        jukebox.Command26->click(); // LOAD
+        EXPECT_TRUE(boxes.shown().isEmpty());
+        ASSERT_EQ(jukebox.Playlist->ListCount(), 1);
+        EXPECT_EQ(files::NativePath(jukebox.Playlist->List(0)), song);
+        const QString shown = "/" + QString::fromLatin1(name.folder) + "/" + name.shown + ".mp3";
+        EXPECT_TRUE(jukebox.Playlist->view()->model()->index(0, 0).data().toString().endsWith(shown));
 
-    jukebox.Playlist->setListIndex(0);
-    jukebox.Playlist_DblClick();
-    EXPECT_EQ(form->Media()->playState(), 3);
-    std::vector<float> out(2 * 44100);
-    engine.render(out);
-    double sum = 0;
-    for (float v : out)
-        sum += double(v) * v;
-    EXPECT_GT(std::sqrt(sum / double(out.size())), 0.1); // the tone, not silence
+        jukebox.Playlist->setListIndex(0);
+        jukebox.Playlist_DblClick();
+        EXPECT_EQ(form->Media()->playState(), 3);
+        std::vector<float> out(2 * 44100);
+        engine.render(out);
+        double sum = 0;
+        for (float v : out)
+            sum += double(v) * v;
+        EXPECT_GT(std::sqrt(sum / double(out.size())), 0.1); // the tone, not silence
 
-    // The marquee reads é and è where the name has them, never a replacement character.
-    bool readable = false;
-    for (int tick = 0; tick < 400; ++tick) {
-        jukebox.trackDisplay().Timer16.fire();
-        const QString text = jukebox.trackDisplay().lbltitle->text();
-        readable = readable || text.contains(QString::fromUtf8("latin1-\xc3\xa9\xc3\xa8"));
-        EXPECT_FALSE(text.contains(QChar(0xFFFD)) || text.contains(QChar(0xDCE9))) << tick;
+        // The marquee reads the name as it is, never a replacement character.
+        bool readable = false;
+        for (int tick = 0; tick < 400; ++tick) {
+            jukebox.trackDisplay().Timer16.fire();
+            const QString text = jukebox.trackDisplay().lbltitle->text();
+            readable = readable || text.contains(name.shown);
+            EXPECT_FALSE(text.contains(QChar(0xFFFD)) || text.contains(QChar(0xDCE9))) << tick;
+        }
+        EXPECT_TRUE(readable);
+
+        // The song's folder holds a picture whose name is as awkward: listed and shown.
+        jukebox.slideshow().Timer60.fire();
+        ASSERT_EQ(jukebox.slideshow().f->ListCount(), 1);
+        EXPECT_EQ(files::NativePath(jukebox.slideshow().f->List(0)), name.picture);
+        jukebox.slideshow().Timer18.fire();
+        const QColor seen = jukebox.slideshow().picture().pixelColor(4, 4);
+        EXPECT_GT(seen.red(), 200);
+        EXPECT_LT(seen.green(), 60);
+
+        saveAnswer = dir.path() + "/out.Klvn";
+        jukebox.Command27->click(); // SAVE
+        jukebox.FinishSave();
+        EXPECT_TRUE(boxes.shown().isEmpty());
+        QFile saved(saveAnswer);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), list);
+
+        form->Command4_Click(); // EXIT
+        QFile registry(programFolder + "/Registry.dat");
+        ASSERT_TRUE(registry.open(QIODevice::ReadOnly));
+        EXPECT_EQ(registry.readAll(), song + "\r\n");
+        QFile ini(iniPath());
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(ini.readAll().contains("[list1]\nsong0=" + song + "\n"));
     }
-    EXPECT_TRUE(readable);
-
-    // The song's folder holds a picture whose name is not UTF-8 either: listed and shown.
-    jukebox.slideshow().Timer60.fire();
-    ASSERT_EQ(jukebox.slideshow().f->ListCount(), 1);
-    EXPECT_EQ(files::NativePath(jukebox.slideshow().f->List(0)), QByteArray("pic-\xe9.jpg"));
-    jukebox.slideshow().Timer18.fire();
-    const QColor seen = jukebox.slideshow().picture().pixelColor(4, 4);
-    EXPECT_GT(seen.red(), 200);
-    EXPECT_LT(seen.green(), 60);
-
-    saveAnswer = dir.path() + "/out.Klvn";
-    jukebox.Command27->click(); // SAVE
-    jukebox.FinishSave();
-    EXPECT_TRUE(boxes.shown().isEmpty());
-    QFile saved(saveAnswer);
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(saved.readAll(), list);
-
-    form->Command4_Click(); // EXIT
-    QFile registry(programFolder + "/Registry.dat");
-    ASSERT_TRUE(registry.open(QIODevice::ReadOnly));
-    EXPECT_EQ(registry.readAll(), song + "\r\n");
-    QFile ini(iniPath());
-    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(ini.readAll().contains("[list1]\nsong0=" + song + "\n"));
 }
 
 TEST_F(Form1Test, RegistryDatOfAnEmptyPlaylistIsEmptyAndReplacesTheOldFile) {

@@ -69,8 +69,9 @@ void AppendUtf8(QByteArray& out, char32_t code) {
 } // namespace
 
 QString PathFromNative(QByteArrayView bytes) {
-    // Nearly every name is valid UTF-8: Qt's own decoder gives the same text, many times faster.
-    if (bytes.isValidUtf8())
+    // Nearly every name is valid UTF-8: Qt's own decoder gives the same text, many times faster,
+    // except that it drops a byte-order mark at the start, which is part of the name here.
+    if (bytes.isValidUtf8() && !bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes);
     QString path;
     path.reserve(bytes.size());

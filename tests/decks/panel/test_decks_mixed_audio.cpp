@@ -132,20 +132,30 @@ TEST_F(DecksMixedAudio, TheCrossFaderMixesBothDecksThroughTheEngine) {
     }
 }
 
-// "Add Dir" of a folder holding a song whose name is not UTF-8: listed with its name readable,
-// and played through the deck library to the engine.
-TEST_F(DecksMixedAudio, AddDirFindsAndPlaysANameThatIsNotUtf8) {
-    QTemporaryDir songs;
-    const QByteArray name = files::NativePath(songs.path()) + "/latin1-\xe9\xe8.mp3";
-    ASSERT_TRUE(encodeMp3(songs.filePath("plain.tmp"),
-                          Tone{.seconds = 3.0, .frequency = 441.0, .amplitude = 0.4}, Mp3Mode::Cbr128));
-    ASSERT_EQ(std::rename(files::NativePath(songs.filePath("plain.tmp")).constData(), name.constData()), 0);
+// "Add Dir" of a folder holding a song whose name a decoder would alter (not UTF-8; a byte-order
+// mark at the start): listed with its name readable, and played through the deck library to the
+// engine.
+TEST_F(DecksMixedAudio, AddDirFindsAndPlaysAwkwardNames) {
+    const struct {
+        QByteArray name;
+        QString artist, title;
+    } songs[] = {
+        {"latin1-\xe9\xe8.mp3", "latin1", QString::fromUtf8("\xc3\xa9\xc3\xa8")},
+        {"\xef\xbb\xbfmarked-song.mp3", QChar(0xFEFF) + QString("marked"), "song"},
+    };
+    for (const auto& song : songs) {
+        SCOPED_TRACE(song.name.toHex().constData());
+        QTemporaryDir folder;
+        const QByteArray name = files::NativePath(folder.path()) + "/" + song.name;
+        ASSERT_TRUE(encodeMp3(folder.filePath("plain.tmp"),
+                              Tone{.seconds = 3.0, .frequency = 441.0, .amplitude = 0.4}, Mp3Mode::Cbr128));
+        ASSERT_EQ(std::rename(files::NativePath(folder.filePath("plain.tmp")).constData(), name.constData()),
+                  0);
 
-    {
         ConsoleWindow window;
         RecordingPlayer media;
         AnsweredDialogs dialogs;
-        dialogs.folder = songs.path();
+        dialogs.folder = folder.path();
         decks::DjConsoleServices services;
         services.engine = &deck;
         services.Media = &media;
@@ -158,8 +168,8 @@ TEST_F(DecksMixedAudio, AddDirFindsAndPlaysANameThatIsNotUtf8) {
         QTreeWidget* list = panel.List1(1);
         ASSERT_EQ(list->topLevelItemCount(), 1);
         EXPECT_EQ(files::NativePath(list->topLevelItem(0)->data(0, Qt::UserRole).toString()), name);
-        EXPECT_EQ(list->topLevelItem(0)->text(1), QLatin1String("latin1"));
-        EXPECT_EQ(list->topLevelItem(0)->text(0), QString::fromUtf8("\xc3\xa9\xc3\xa8"));
+        EXPECT_EQ(list->topLevelItem(0)->text(1), song.artist);
+        EXPECT_EQ(list->topLevelItem(0)->text(0), song.title);
 
         list->setCurrentItem(list->topLevelItem(0));
         panel.cmdPlay1(1)->click();
@@ -169,6 +179,7 @@ TEST_F(DecksMixedAudio, AddDirFindsAndPlaysANameThatIsNotUtf8) {
         engine.render(out); // decoder start and encoder delay
         engine.render(out);
         EXPECT_GT(ToneAmplitude(out, 441.0), 0.2);
+        deck.StopDeck(1);
     }
 }
 

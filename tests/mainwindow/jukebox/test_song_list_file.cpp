@@ -51,6 +51,8 @@ TEST(SongListFile, LoaderFieldRules) {
         {"\"\"\r\n,,\r\n  ,\"/m/a.mp3\"", {"/m/a.mp3"}},              // empty fields skipped
         {"\"/m/latin1-\xe9\xe8.mp3\"\r\n",
          {kelvane::files::PathFromNative("/m/latin1-\xe9\xe8.mp3")}}, // the name's own bytes
+        {"\"\xef\xbb\xbf\"\r\n\xef\xbb\xbfsong.mp3\r\n",              // a byte-order mark is part of a name
+         {QString(QChar(0xFEFF)), QChar(0xFEFF) + QString("song.mp3")}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parseSongList(c.text), c.entries) << c.text.toStdString();
@@ -109,21 +111,27 @@ TEST(SongListFile, PlainListIsOneLinePerEntry) {
     EXPECT_EQ(readAll(path), QByteArray());
 }
 
-// A name that is not UTF-8 goes out as the bytes it came in as.
-TEST(SongListFile, NamesThatAreNotUtf8ComeBackByteForByte) {
+// A name goes out as the bytes it came in as, through SAVE and LOAD and into "Registry.dat": one
+// that is not UTF-8, and one that is or begins with a byte-order mark.
+TEST(SongListFile, NamesComeBackByteForByte) {
     QTemporaryDir dir;
     const QByteArray bytes =
-        "\"/m/latin1-\xe9\xe8.mp3\"\r\n\"/m/\xff\xfe, odd.mp3\"\r\n\"/m/ok-\xc3\xa9.mp3\"\r\n";
+        "\"/m/latin1-\xe9\xe8.mp3\"\r\n\"/m/\xff\xfe, odd.mp3\"\r\n\"/m/ok-\xc3\xa9.mp3\"\r\n"
+        "\"\xef\xbb\xbf\"\r\n\"\xef\xbb\xbfsong.mp3\"\r\n";
     const QStringList entries = parseSongList(bytes);
-    ASSERT_EQ(entries.size(), 3);
+    ASSERT_EQ(entries.size(), 5);
     EXPECT_EQ(kelvane::files::DisplayPath(entries[0]), QString::fromUtf8("/m/latin1-\xc3\xa9\xc3\xa8.mp3"));
     EXPECT_EQ(entries[2], QString::fromUtf8("/m/ok-\xc3\xa9.mp3"));
     QString error;
     ASSERT_TRUE(saveSongList(dir.filePath("out.Klvn"), entries, &error)) << error.toStdString();
     EXPECT_EQ(readAll(dir.filePath("out.Klvn")), bytes);
+    QStringList loaded;
+    ASSERT_TRUE(loadSongList(dir.filePath("out.Klvn"), &loaded, &error)) << error.toStdString();
+    EXPECT_EQ(loaded, entries);
     ASSERT_TRUE(savePlainList(dir.filePath("Registry.dat"), entries, &error));
     EXPECT_EQ(readAll(dir.filePath("Registry.dat")),
-              QByteArray("/m/latin1-\xe9\xe8.mp3\r\n/m/\xff\xfe, odd.mp3\r\n/m/ok-\xc3\xa9.mp3\r\n"));
+              QByteArray("/m/latin1-\xe9\xe8.mp3\r\n/m/\xff\xfe, odd.mp3\r\n/m/ok-\xc3\xa9.mp3\r\n"
+                         "\xef\xbb\xbf\r\n\xef\xbb\xbfsong.mp3\r\n"));
 }
 
 // Awkward files LOAD may be pointed at: each loads what it holds, or is refused with its reason;

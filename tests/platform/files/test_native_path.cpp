@@ -31,6 +31,19 @@ TEST(NativePath, TextAndKeptBytesByCase) {
         {"a\xe2\x82", QString("a") + QChar(0xDCE2) + QChar(0xDC82), {}},
         {"\xf0\x9f\x8e\xb5.mp3", QString::fromUtf8("\xf0\x9f\x8e\xb5.mp3"),
          QString::fromUtf8("\xf0\x9f\x8e\xb5.mp3")},
+        // A byte-order mark is part of the name wherever it stands (a UTF-8 decoder drops one at
+        // the start), and so are noncharacters.
+        {"\xef\xbb\xbfsong.mp3", QChar(0xFEFF) + QString("song.mp3"), QChar(0xFEFF) + QString("song.mp3")},
+        {"\xef\xbb\xbf", QString(QChar(0xFEFF)), QString(QChar(0xFEFF))},
+        {"\xef\xbb\xbf\xef\xbb\xbf", QString(2, QChar(0xFEFF)), {}},
+        {"a\xef\xbb\xbf.mp3", "a" + QString(QChar(0xFEFF)) + ".mp3", {}},
+        {"\xef\xbb\xbf\xff", QString(QChar(0xFEFF)) + QChar(0xDCFF), QString(QChar(0xFEFF)) + QChar(0xFF)},
+        {"\xef\xbf\xbe\xef\xbf\xbf", QString(QChar(0xFFFE)) + QChar(0xFFFF), {}},
+        // An encoded surrogate, an overlong NUL, a lone continuation byte, a byte no UTF-8 holds.
+        {"\xed\xa0\x80", QString(QChar(0xDCED)) + QChar(0xDCA0) + QChar(0xDC80), {}},
+        {"\xc0\x80", QString(QChar(0xDCC0)) + QChar(0xDC80), {}},
+        {"\x80", QString(QChar(0xDC80)), QString(QChar(0x20AC))},
+        {"\xff", QString(QChar(0xDCFF)), QString(QChar(0xFF))},
     };
     for (const auto& c : cases) {
         const QString path = PathFromNative(c.bytes);
@@ -54,20 +67,25 @@ TEST(NativePath, EveryByteStringComesBackWhole) {
     EXPECT_EQ(NativePath(QString::fromUtf8("caf\xc3\xa9")), QByteArray("caf\xc3\xa9"));
 }
 
-TEST(NativePath, OpensTheFileWhoseNameIsNotUtf8) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QByteArray name = QFile::encodeName(dir.path()) + "/latin1-\xe9\xe8.mp3";
-    const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
-    const QString path = PathFromNative(name);
-    EXPECT_TRUE(std::filesystem::is_regular_file(FsPath(path)));
-    bool listed = false;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(FsPath(PathFromNative(QFile::encodeName(dir.path())))))
-        listed = listed || PathFromFs(entry.path()) == path;
-    EXPECT_TRUE(listed);
+TEST(NativePath, OpensAndListsTheFileByItsOwnName) {
+    for (const QByteArray& name : {QByteArray("latin1-\xe9\xe8.mp3"), QByteArray("\xef\xbb\xbfsong.mp3")}) {
+        SCOPED_TRACE(name.toHex().constData());
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QByteArray native = QFile::encodeName(dir.path()) + "/" + name;
+        const int fd = ::open(native.constData(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        const QString path = PathFromNative(native);
+        EXPECT_TRUE(std::filesystem::is_regular_file(FsPath(path)));
+        bool listed = false;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(FsPath(PathFromNative(QFile::encodeName(dir.path()))))) {
+            listed = listed || PathFromFs(entry.path()) == path;
+            EXPECT_EQ(NativePath(PathFromFs(entry.path().filename())), name); // a name on its own
+        }
+        EXPECT_TRUE(listed);
+    }
 }
 
 TEST(Windows1252, HighControlsAndLatinOne) {

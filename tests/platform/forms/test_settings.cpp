@@ -125,3 +125,119 @@ TEST(Settings, ASectionIsWrittenInPlaceKeepingEveryOtherLine) {
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_TRUE(again.readAll().endsWith("[other]\nsong0=/other.mp3\n\n[fresh]\nk=v\n"));
 }
+
+namespace {
+
+// Every key of an INI file and its value as QSettings reads it. Each read is of a file of its own
+// name: QSettings keeps what it read of a file in the process and would not see it rewritten
+// within the same millisecond at the same size.
+QMap<QString, QVariant> ReadThroughQSettings(const QByteArray& bytes) {
+    static int reads = 0;
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QString("read%1.ini").arg(++reads));
+    {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QMap<QString, QVariant> keys;
+    QSettings ini(path, QSettings::IniFormat);
+    for (const QString& key : ini.allKeys())
+        keys.insert(key, ini.value(key));
+    return keys;
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+} // namespace
+
+// Whatever the file held before (cut short, edited by hand, written by another program), the
+// section written reads back through QSettings with its values, and every other key reads as it
+// did. A line left open at the end is closed so that it reads the same.
+TEST(Settings, AwkwardFilesKeepTheirKeysAndReadTheSectionBack) {
+    const struct {
+        const char* what;
+        QByteArray before;
+        QByteArray after; // when given: the file written, where the values go as "<list1>"
+    } files[] = {
+        {"an unterminated quote", "[other]\nk=\"\n", "[other]\nk=\"\n\"\n\n[list1]\n<list1>"},
+        {"an unterminated quote at the end", "[other]\nk=\"open", "[other]\nk=\"open\"\n\n[list1]\n<list1>"},
+        {"a section without its ]", "[list1]\nsong0=a\n[otherY\nsong0=b\nk=c\n",
+         "[list1]\n<list1>[otherY\nsong0=b\nk=c\n"},
+        {"a trailing backslash", "[other]\nk=a\\", "[other]\nk=a\\\n\n[list1]\n<list1>"},
+        {"a backslash before the last line end", "[other]\nk=a\\\n", "[other]\nk=a\\\n\n[list1]\n<list1>"},
+        {"a backslash before the last CR", "[other]\nk=a\\\r", "[other]\nk=a\\\r\n\n[list1]\n<list1>"},
+        {"a backslash in an open quote", "[other]\nk=\"a\\", "[other]\nk=\"a\\\n\"\n\n[list1]\n<list1>"},
+        {"an escaped backslash in an open quote", "[other]\nk=\"a\\\\",
+         "[other]\nk=\"a\\\\\"\n\n[list1]\n<list1>"},
+        {"CR line ends", "[other]\rk=1\r[list1]\rsong0=old\rsong9=kept\r",
+         "[other]\rk=1\r[list1]\r<list1>song9=kept\r"},
+        {"CR LF line ends", "[list1]\r\nsong0=old\r\nsong9=kept\r\n", "[list1]\r\n<list1>song9=kept\r\n"},
+        {"a second [list1]", "[list1]\nsong0=a\n[other]\nk=1\n[list1]\nsong1=b\nsong9=c\n",
+         "[list1]\n<list1>[other]\nk=1\n[list1]\nsong9=c\n"},
+        {"[list1] inside a continuation", "[other]\nk=a\\\n[list1]\nsong0=old\n", {}},
+        {"[list1] inside a quote", "[other]\nk=\"a\n[list1]\nsong0=old\n\"\n", {}},
+        {"a key continued over lines", "[list1]\nsong0=a\\\nb\nsong9=\"c\nd\"\n",
+         "[list1]\n<list1>song9=\"c\nd\"\n"},
+        {"%-escapes in names", "[%6Cist1]\n%73ong0=old\nsong%31=old\nsong\\2=root\n[oth%65r]\nk%41=1\n", {}},
+        {"an empty file", "", "[list1]\n<list1>"},
+        {"no final line end", "[other]\nk=1", "[other]\nk=1\n\n[list1]\n<list1>"},
+        {"a byte-order mark at the start", "\xEF\xBB\xBF[list1]\nsong0=old\n[other]\nk=1\n",
+         "\xEF\xBB\xBF[list1]\n<list1>[other]\nk=1\n"},
+        {"comments", "; [list1]\n[list1] ; c\nsong0=old ; c\n# k=1\n[other]\nk=1;c\n",
+         "; [list1]\n[list1] ; c\n<list1>; c\n# k=1\n[other]\nk=1;c\n"},
+        {"a comment at the end", "[other]\nk=1\n;c", "[other]\nk=1\n;c\n\n[list1]\n<list1>"},
+        {"the header at the very end", "[other]\nk=1\n[list1]", "[other]\nk=1\n[list1]\n<list1>"},
+        {"the header in an open quote at the end", "[other]\nk=1\n[list1]\"x",
+         "[other]\nk=1\n[list1]\"x\"\n<list1>"},
+        {"the root's keys", "list1\\song0=root\nk=1\n", {}},
+        {"sections named like the root", "[general]\nk=1\n[%General]\nk=2\n", {}},
+        {"binary bytes", QByteArrayLiteral("[other]\nk=\0\xff\"\n[list1]\x01\nsong0=\xfe"), {}},
+    };
+    const QList<QPair<QString, QString>> values = {
+        {"song0", "/m/a.mp3"},
+        {"song1", "/m/; = \"odd\" \\ ,#[x].mp3"},
+        {"song2", QString(QChar(0xFEFF))}, // a name of just a byte-order mark
+        {"song3", QChar(0xFEFF) + QString("song.mp3")},
+        {"song4", kelvane::files::PathFromNative("/m/latin1-\xe9\xe8.mp3")},
+    };
+    // What QSettings reads of the values in a file of their own: a name that is not UTF-8 is stored
+    // as its own bytes, which QSettings cannot read as they are.
+    QTemporaryDir clean;
+    ASSERT_TRUE(SettingsStore(clean.path()).SaveSettings("Kelvane", "list1", values));
+    const QByteArray section = ReadFile(SettingsStore(clean.path()).fileName("Kelvane"));
+    const QMap<QString, QVariant> meant = ReadThroughQSettings(section);
+    ASSERT_EQ(meant.size(), values.size());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(meant.value("list1/" + values[i].first), values[i].second) << i;
+
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.what);
+        QTemporaryDir dir;
+        const SettingsStore store(dir.path());
+        ASSERT_TRUE(QDir(dir.path()).mkpath("Kelvane"));
+        {
+            QFile file(store.fileName("Kelvane"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(f.before);
+        }
+        QMap<QString, QVariant> expected = ReadThroughQSettings(f.before);
+        for (const auto& [key, value] : values)
+            expected.insert("list1/" + key, meant.value("list1/" + key));
+        ASSERT_TRUE(store.SaveSettings("Kelvane", "list1", values));
+        const QByteArray written = ReadFile(store.fileName("Kelvane"));
+        EXPECT_EQ(ReadThroughQSettings(written), expected) << written.toStdString();
+        for (const auto& [key, value] : values)
+            EXPECT_EQ(store.GetSetting("Kelvane", "list1", key), meant.value("list1/" + key).toString())
+                << key.toStdString();
+        if (!f.after.isNull()) {
+            QByteArray after = f.after;
+            after.replace("<list1>", section.sliced(section.indexOf('\n') + 1));
+            EXPECT_EQ(written, after);
+        }
+    }
+}

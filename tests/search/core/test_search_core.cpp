@@ -122,8 +122,10 @@ TEST_F(SearchCore, WalkGoesIntoSortedSubFoldersFirstAndRecordsThePathsOwnBytes) 
     file("zmp3");
     file("SONG.MP3");
     file("notes.txt");
-    file("caf\xe9.mp3");     // not UTF-8
-    file("line\nbreak.mp3"); // kept in the list, not in the record
+    file("caf\xe9.mp3");          // not UTF-8
+    file("line\nbreak.mp3");      // kept in the list, not in the record
+    file("\xef\xbb\xbfsong.mp3"); // a byte-order mark is part of the name
+    file("\xef\xbb\xbf/g.mp3");
     file("X/b.mp3");
     file("X/Y/c.mp3");
     file("X/Y/skip.wav");
@@ -146,8 +148,9 @@ TEST_F(SearchCore, WalkGoesIntoSortedSubFoldersFirstAndRecordsThePathsOwnBytes) 
     ASSERT_EQ(found.end, WalkEnd::Done);
     const QByteArray r = root();
     const QByteArray expected = r + "/.hidden/d.mp3\r\n" + r + "/B/.f.mp3\r\n" + r + "/B/e.mp3\r\n" + r +
-                                "/X/Y/c.mp3\r\n" + r + "/X/b.mp3\r\n" + r + "/a.mp3\r\n" + r +
-                                "/big.mp3\r\n" + r + "/caf\xe9.mp3\r\n" + r + "/zmp3\r\n";
+                                "/X/Y/c.mp3\r\n" + r + "/X/b.mp3\r\n" + r + "/\xef\xbb\xbf/g.mp3\r\n" + r +
+                                "/a.mp3\r\n" + r + "/big.mp3\r\n" + r + "/caf\xe9.mp3\r\n" + r + "/zmp3\r\n" +
+                                r + "/\xef\xbb\xbfsong.mp3\r\n";
     const QString program = dir.filePath("program");
     ASSERT_TRUE(QDir().mkpath(program));
     const QString written = WriteSearchRecord(found, program, QString());
@@ -157,12 +160,18 @@ TEST_F(SearchCore, WalkGoesIntoSortedSubFoldersFirstAndRecordsThePathsOwnBytes) 
     EXPECT_EQ(record.readAll(), expected);
 
     // The list holds the name with the line break too, in its place.
-    ASSERT_EQ(found.FoundNames.size(), 10);
-    EXPECT_EQ(found.FoundNames[8], "line\nbreak.mp3");
-    EXPECT_EQ(files::NativePath(found.FoundNames[7]), "caf\xe9.mp3");
-    EXPECT_EQ(found.SearchResults[6].Size, std::int64_t(5) << 30);
-    EXPECT_EQ(found.SearchResults[6].Title, "Big");
+    ASSERT_EQ(found.FoundNames.size(), 12);
+    EXPECT_EQ(found.FoundNames[9], "line\nbreak.mp3");
+    EXPECT_EQ(files::NativePath(found.FoundNames[8]), "caf\xe9.mp3");
+    EXPECT_EQ(found.SearchResults[7].Size, std::int64_t(5) << 30);
+    EXPECT_EQ(found.SearchResults[7].Title, "Big");
     EXPECT_EQ(found.SearchResults[4].FolderPath, rootPath() + "/X/");
+    // The list's name and folder give the file's own path, as the playlist and the player get it.
+    EXPECT_EQ(files::NativePath(found.FoundNames[11]), "\xef\xbb\xbfsong.mp3");
+    EXPECT_EQ(files::NativePath(found.SearchResults[5].FolderPath + found.FoundNames[5]),
+              r + "/\xef\xbb\xbf/g.mp3");
+    EXPECT_TRUE(std::filesystem::is_regular_file(
+        files::FsPath(found.SearchResults[11].FolderPath + found.FoundNames[11])));
 }
 
 TEST_F(SearchCore, FolderLinksAndTheirLoopsAreNotFollowedFileLinksAndFifosAre) {
