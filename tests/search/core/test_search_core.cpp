@@ -562,54 +562,57 @@ TEST_F(SearchCore, ChainsDeeperThanAPathAreWalkedWholeOnAnyNumberOfThreads) {
 }
 
 // Deep down a chain (past the folders the walk holds open), the folder being visited is moved away
-// and a folder above it replaced by a link to a copy of the chain below: coming back up, the walk
-// takes no folder that is not the one it came down through, so the link and the copy are never
-// entered; what was moved away is left out and the walk goes on above the link.
-TEST_F(SearchCore, AFolderReplacedByALinkWhileTheWalkIsBelowItIsNotEntered) {
+// and a folder above it replaced, by a link to a copy of the chain below or by the copy itself:
+// coming back up, the walk takes no folder that is not the one it came down through (a mount put
+// in its place fails the same check), so the copy is never entered; what was moved away is left
+// out and the walk goes on above the replaced folder.
+TEST_F(SearchCore, AFolderReplacedWhileTheWalkIsBelowItIsNotEntered) {
     constexpr int kDepth = 100, kReplaced = 70;
-    const QByteArray top = root() + "/top";
+    const QByteArray top = root() + "/top", copy = root() + "/copy";
     const auto chainPath = [&](int level) {
         return top + QByteArrayList(level, "/d").join();
     };
-    for (std::size_t threads : {1, 4}) {
-        SCOPED_TRACE(threads);
-        ASSERT_TRUE(kelvane::testing::RemoveTree(top));
-        ASSERT_TRUE(kelvane::testing::RemoveTree(root() + "/copy"));
-        {
-            kelvane::testing::FolderClimber way(root());
+    const std::function<int()> replacements[] = {
+        [&] { return ::symlink(copy.constData(), chainPath(kReplaced).constData()); },
+        [&] { return ::rename(copy.constData(), chainPath(kReplaced).constData()); },
+    };
+    for (const auto& replace : replacements) {
+        for (std::size_t threads : {1, 4}) {
+            SCOPED_TRACE(threads);
+            ASSERT_TRUE(kelvane::testing::RemoveTree(top));
+            ASSERT_TRUE(kelvane::testing::RemoveTree(copy));
+            kelvane::testing::FolderClimber way(root()), copyWay(root());
             ASSERT_TRUE(way.down("top"));
+            ASSERT_TRUE(copyWay.down("copy"));
             for (int level = 1; level <= kDepth; ++level) {
                 ASSERT_TRUE(way.down("d"));
                 if (level == 50 || level == 60 || level == kDepth - 1 || level == kDepth) {
                     ASSERT_TRUE(way.file(QByteArray::number(level) + ".mp3"));
                 }
+                if (level > kReplaced) {
+                    ASSERT_TRUE(copyWay.down("d"));
+                }
             }
+            ASSERT_TRUE(copyWay.file("copy.mp3"));
+            std::atomic<bool> changed{false};
+            RecordingSinks split;
+            split.onEachVisit([&](const QByteArray& folder) {
+                if (folder != chainPath(kDepth) + '/' || changed.exchange(true))
+                    return;
+                ASSERT_EQ(::rename(chainPath(kReplaced).constData(), (top + "/away").constData()), 0);
+                const QByteArray below = top + "/away" + QByteArrayList(kDepth - kReplaced, "/d").join();
+                ASSERT_EQ(::rename(below.constData(), (top + "/moved").constData()), 0);
+                ASSERT_EQ(replace(), 0);
+            });
+            ASSERT_EQ(WalkFoldersSplit(files::PathFromNative(top), {}, threads, split.maker()),
+                      WalkEnd::Done);
+            EXPECT_TRUE(changed);
+            const QByteArrayList visits = split.inWalkOrder();
+            ASSERT_EQ(visits.size(), 3) << visits.join("\n").toStdString();
+            EXPECT_TRUE(visits[0] == chainPath(kDepth) + "/: " + QByteArray::number(kDepth) + ".mp3");
+            EXPECT_EQ(visits[1], chainPath(60) + "/: 60.mp3");
+            EXPECT_EQ(visits[2], chainPath(50) + "/: 50.mp3");
         }
-        {
-            kelvane::testing::FolderClimber copy(root());
-            ASSERT_TRUE(copy.down("copy"));
-            for (int level = kReplaced; level <= kDepth; ++level)
-                ASSERT_TRUE(copy.down("d"));
-            ASSERT_TRUE(copy.file("copy.mp3"));
-        }
-        std::atomic<bool> changed{false};
-        RecordingSinks split;
-        split.onEachVisit([&](const QByteArray& folder) {
-            if (folder != chainPath(kDepth) + '/' || changed.exchange(true))
-                return;
-            ASSERT_EQ(::rename(chainPath(kReplaced).constData(), (top + "/away").constData()), 0);
-            ASSERT_EQ(::rename((top + "/away" + QByteArrayList(kDepth - kReplaced, "/d").join()).constData(),
-                               (top + "/moved").constData()),
-                      0);
-            ASSERT_EQ(::symlink((root() + "/copy").constData(), chainPath(kReplaced).constData()), 0);
-        });
-        ASSERT_EQ(WalkFoldersSplit(files::PathFromNative(top), {}, threads, split.maker()), WalkEnd::Done);
-        EXPECT_TRUE(changed);
-        const QByteArrayList visits = split.inWalkOrder();
-        ASSERT_EQ(visits.size(), 3) << visits.join("\n").toStdString();
-        EXPECT_TRUE(visits[0] == chainPath(kDepth) + "/: " + QByteArray::number(kDepth) + ".mp3");
-        EXPECT_EQ(visits[1], chainPath(60) + "/: 60.mp3");
-        EXPECT_EQ(visits[2], chainPath(50) + "/: 50.mp3");
     }
 }
 
