@@ -1,6 +1,9 @@
 // Every call here works on an open folder's descriptor and one name; see folder_tree.h.
 #include "support/folder_tree.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -118,6 +121,12 @@ bool FolderClimber::fifo(const QByteArray& name) {
 
 bool FolderClimber::permit(unsigned mode) {
     return ::fchmod(fd_, mode) == 0;
+}
+
+QString InMemoryTemplate(const QString& name) {
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    const QString folder = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+    return folder + '/' + name + QStringLiteral("-XXXXXX");
 }
 
 bool RemoveTree(const QByteArray& folder) {

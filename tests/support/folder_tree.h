@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 namespace kelvane::testing {
 
@@ -37,6 +38,10 @@ private:
     int depth_ = 0;
     int fd_ = -1;
 };
+
+// A QTemporaryDir template for name: in memory (/dev/shm) where the system has it, else in the
+// temporary folder. For what makes and removes files at every input (the fuzz targets).
+QString InMemoryTemplate(const QString& name);
 
 // Removes folder and everything in it, however deep, with at most two descriptors open; links are
 // removed, never followed, and folders the tests locked are unlocked first. False when something
