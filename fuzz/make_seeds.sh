@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Makes small seed inputs for the fuzz targets in <folder>/<target>/ (default build-fuzz/seeds): a
 # few short files of each kind the decoder meets, ID3v1 trailers with names, MIDI files, song lists,
-# cue sheets with their sectors, settings files with list1 values.
+# cue sheets with their sectors, settings files with list1 values, files for the search with their
+# names, and folder trees for the walk.
 set -euo pipefail
 out=${1:-build-fuzz/seeds}
-mkdir -p "$out/decoder" "$out/id3v1" "$out/midi" "$out/song_list" "$out/cd_image" "$out/settings_writer"
+mkdir -p "$out/decoder" "$out/id3v1" "$out/midi" "$out/song_list" "$out/cd_image" "$out/settings_writer" \
+    "$out/search_trailer" "$out/walk"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 ff() { ffmpeg -v error -y "$@"; }
@@ -96,5 +98,41 @@ files = {
 }
 for name, text in files.items():
     open(os.path.join(d, name), 'wb').write(struct.pack('<H', len(text)) + text + b''.join(v + b'\0' for v in values))
+PY
+# search_trailer: the file's length, its contents, its name
+python3 - "$out/search_trailer" <<'PY'
+import sys, os
+d = sys.argv[1]
+tag = b'TAG' + b'Great Scott'.ljust(30, b'\0') + b'Doc'.ljust(30, b' ') + bytes(30) + b'1985' + bytes(30) + b'\x11'
+def seed(name, contents, filename):
+    open(os.path.join(d, name), 'wb').write(bytes([len(contents)]) + contents + filename)
+seed('tagged', b'\x55' * 100 + tag, b'song.mp3')
+seed('blank', b'TAG' + b' ' * 60 + bytes(65), b'caf\xe9 \x93q\x94.mp3')
+seed('short', b'TAG', b'x')
+seed('line', tag, b'line\nbreak.mp3')
+PY
+# walk: steps (0 down, 1 up, 2 file, 3 file link, 4 other link, 5 FIFO, 6 chain, 7 lock), each name
+# its length byte and its bytes
+python3 - "$out/walk" <<'PY'
+import sys, os
+d = sys.argv[1]
+def name(n):
+    return bytes([len(n) - 1]) + n
+def down(n): return b'\x00' + name(n)
+def up(): return b'\x01'
+def file(n): return b'\x02' + name(n)
+def file_link(n, which): return b'\x03' + name(n) + bytes([which])
+def other_link(n, which): return b'\x04' + name(n) + bytes([which])
+def fifo(n): return b'\x05' + name(n)
+def chain(n, levels): return b'\x06' + name(n) + bytes([levels - 1])
+def lock(): return b'\x07'
+def seed(what, steps):
+    open(os.path.join(d, what), 'wb').write(b''.join(steps))
+seed('small', [down(b'a'), file(b'x.mp3'), file_link(b'l.mp3', 0), other_link(b'up', 0), fifo(b'p.mp3'), up(),
+               file(b'top.mp3'), down(b'b'), lock(), file(b'y.mp3'), up(), other_link(b'to-a', 3), file(b'\xe9t\xe9')])
+seed('deep', [chain(b'd', 256), file(b'deep'), other_link(b'back', 3)] + [up()] * 10 +
+             [file(b'mid'), file_link(b'link', 0), chain(b'e', 40), file(b'bottom')])
+seed('long', [b'\x06\xfe' + b'n' * 251 + b'\x13', file(b'f'), file_link(b'l', 0), up(), file(b'g'),
+              file_link(b'far', 0)])
 PY
 ls -l "$out"/*

@@ -38,6 +38,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -93,7 +94,16 @@ bool checkFile(const QString& path, QString* error) {
     const QByteArray name = files::NativePath(path);
     struct stat info {};
     if (::stat(name.constData(), &info) != 0) {
-        setError(error, QStringLiteral("file not found"));
+        // A music search finds files however deep their folders lie; no single call opens a path
+        // past PATH_MAX.
+        if (errno == ENAMETOOLONG && name.size() >= PATH_MAX) {
+            setError(error,
+                     QStringLiteral("its path is longer than the system can open (%1 bytes, at most %2)")
+                         .arg(name.size())
+                         .arg(PATH_MAX - 1));
+        } else {
+            setError(error, QStringLiteral("file not found"));
+        }
         return false;
     }
     if (!S_ISREG(info.st_mode) || ::access(name.constData(), R_OK) != 0) {

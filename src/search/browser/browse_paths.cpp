@@ -4,6 +4,7 @@
 
 #include <QDir>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -53,9 +54,12 @@ QString EntryPath(const QString& folder, const QString& name) {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
-bool IsFolder(const QString& path) {
+bool IsFolder(const QString& path, int* error) {
     struct stat info {};
-    return ::stat(files::NativePath(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    const bool looked = ::stat(files::NativePath(path).constData(), &info) == 0;
+    if (error)
+        *error = looked ? 0 : errno;
+    return looked && S_ISDIR(info.st_mode);
 }
 
 QString WorkingFolder() {

@@ -22,7 +22,8 @@ QString FolderPathForm(const QString& folder);
 QString EntryPath(const QString& folder, const QString& name);
 
 // Whether path names a folder (following links), as the folder list and the mp3-folder list ask.
-bool IsFolder(const QString& path);
+// error, when given, gets the system's error code when path could not be looked at, else 0.
+bool IsFolder(const QString& path, int* error = nullptr);
 
 // The process's working folder, "/" when it cannot be had.
 QString WorkingFolder();

@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QTreeWidgetItemIterator>
 
+#include <cerrno>
+
 namespace kelvane::search {
 
 namespace {
@@ -31,8 +33,16 @@ FolderList::FolderList(QWidget* parent) : QTreeWidget(parent) {
 
 bool FolderList::setPath(const QString& folder) {
     const QString path = FolderPathForm(folder);
-    if (!IsFolder(path))
+    // A folder the system cannot look at (its path too long to open, a folder on the way that may
+    // not be searched) may be one: it becomes the current folder and says why it cannot be read.
+    int error = 0;
+    if (!IsFolder(path, &error) && (error == 0 || error == ENOENT || error == ENOTDIR))
         return false;
+    readFolder(path);
+    return true;
+}
+
+void FolderList::readFolder(const QString& path) {
     int error = 0;
     const auto entries = ListFolder(
         path, [](QByteArrayView) { return false; }, &error);
@@ -65,15 +75,15 @@ bool FolderList::setPath(const QString& folder) {
     setCurrentItem(current);
     scrollToItem(current);
     emit Change();
-    return true;
 }
 
 void FolderList::open(QTreeWidgetItem* item) {
     if (!item)
         return;
-    // A folder gone since it was listed: the list is read again without it.
+    // A folder gone since it was listed: the current one is read again as it now is, without it,
+    // or, gone too, as a folder that cannot be read.
     if (!setPath(item->data(0, kPathRole).toString()))
-        setPath(path_);
+        readFolder(path_);
 }
 
 void FolderList::decorate() {

@@ -1,8 +1,9 @@
 // The folder list Dir1: the way from the root down to the current folder, each folder open below
 // the one before, and the current folder's sub-folders below it, as the search's listing sees them
 // (links to folders are not followed). A double-click or Enter on a folder makes it the current
-// one. A folder that exists but cannot be read can still be the current one: the list then shows
-// the way to it and no sub-folders, and ReadError says why.
+// one; on a folder that has gone, the current one is read again. A folder that exists but cannot be
+// read can still be the current one, and so can the current folder once it has gone: the list then
+// shows the way to it and no sub-folders, and ReadError says why.
 #pragma once
 
 #include <QString>
@@ -34,6 +35,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Lists path as the current folder, whatever it now is, and raises Change.
+    void readFolder(const QString& path);
     void open(QTreeWidgetItem* item);
     // The folders' icons come from the icon theme, whose look-up is slow: they are given once the
     // list is first shown, not while the window that holds it is built.

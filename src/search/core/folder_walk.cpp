@@ -16,6 +16,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace kelvane::search {
 
@@ -23,10 +24,13 @@ namespace {
 
 constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
-// Folders deeper than this are not held open while their sub-folders are walked; they are opened
-// again from the nearest held ancestor when needed, so a very deep tree cannot use up the
-// process's descriptors (which the audio decoders need too). A split walk shares them out among
-// its threads, down to a few each.
+// Folders deeper than this are not held open while their sub-folders are walked, so that a very
+// deep tree cannot use up the process's descriptors (which the audio decoders need too): the walk
+// holds these and the folder it is in. Coming back up, it opens the folder above through "..", and
+// takes it only when it is the very folder it left (device and inode); else it opens it again
+// folder by folder from the nearest held ancestor, each step checked the same way. No path longer
+// than one name is ever opened, however deep the tree. A split walk shares the held folders out
+// among its threads, down to a few each.
 constexpr std::size_t kHeldFolders = 32, kHeldPerThread = 8;
 
 bool IsDotOrDotDot(const char* name) {
@@ -142,10 +146,16 @@ struct Part {
     std::vector<Ancestor> above; // root first
 };
 
+// Whether the open folder fd is the folder listed as self (not one put in its place since).
+bool StillTheFolder(int fd, const Ancestor& self) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && info.st_dev == self.device && info.st_ino == self.inode;
+}
+
 struct Frame {
-    QByteArray path; // with its trailing "/"
-    QByteArray name; // its name in its parent
-    int fd = -1;     // held while it is shallow enough
+    QByteArray name;       // its name in its parent
+    qsizetype pathEnd = 0; // its path, with its trailing "/", is the walker's path up to here
+    int fd = -1;           // held while it is shallow enough or the walk is in it
     Ancestor self;
     FolderEntries entries;
     std::size_t next = 0;            // the next sub-folder to walk
@@ -173,9 +183,13 @@ public:
         }
         sink_.startPart(part.id);
         top.end = top.entries.folders.size();
-        top.path = std::move(part.path);
+        path_ = std::move(part.path);
+        top.pathEnd = path_.size();
         top.self = part.self;
         above_ = std::move(part.above);
+        for (const Ancestor& a : above_)
+            onTheWay_.emplace(a.inode, 0);
+        onTheWay_.emplace(top.self.inode, 0);
         stack_.push_back(std::move(top));
         return true;
     }
@@ -200,41 +214,39 @@ private:
         for (Frame& f : stack_)
             closeHeld(f);
         stack_.clear();
+        onTheWay_.clear();
     }
 
     void descend(const QByteArray& name);
+    void ascend();
     void handOnShallowest();
 
-    // Whether the folder is one of those on the way down to the frame at depth, that one included.
+    // Whether the folder, on the walk's file system, is one of those on the way down to the frame
+    // at depth, that one included.
     bool onTheWayDown(const struct stat& info, std::size_t depth) const {
-        const auto same = [&](const Ancestor& a) {
-            return a.device == info.st_dev && a.inode == info.st_ino;
-        };
-        return std::any_of(stack_.begin(), stack_.begin() + std::ptrdiff_t(depth) + 1,
-                           [&](const Frame& f) { return same(f.self); }) ||
-               std::any_of(above_.begin(), above_.end(), same);
+        const auto found = onTheWay_.find(info.st_ino);
+        return found != onTheWay_.end() && found->second <= depth;
     }
 
-    // Opens a folder that is not held, from its nearest held ancestor, and checks it is still the
-    // folder that was listed. -1 when it is not.
+    // Opens a folder that is not held again, folder by folder from its nearest held ancestor, and
+    // checks each step is still the folder that was listed there (so no link, mount or other folder
+    // put in its place is entered). -1 when one is not.
     int reopen(std::size_t index) const {
         std::size_t held = index;
         while (stack_[held].fd < 0)
             --held; // the part's top is always held
-        QByteArray relative;
+        int fd = stack_[held].fd;
         for (std::size_t i = held + 1; i <= index; ++i) {
-            if (!relative.isEmpty())
-                relative += '/';
-            relative += stack_[i].name;
-        }
-        const int fd = OpenAt(stack_[held].fd, relative.constData(), kDirFlags);
-        if (fd < 0)
-            return -1;
-        struct stat info {};
-        if (::fstat(fd, &info) != 0 || info.st_dev != stack_[index].self.device ||
-            info.st_ino != stack_[index].self.inode) {
-            ::close(fd);
-            return -1;
+            const int next = OpenAt(fd, stack_[i].name.constData(), kDirFlags);
+            if (i > held + 1)
+                ::close(fd);
+            if (next < 0)
+                return -1;
+            if (!StillTheFolder(next, stack_[i].self)) {
+                ::close(next);
+                return -1;
+            }
+            fd = next;
         }
         return fd;
     }
@@ -247,6 +259,10 @@ private:
     Split* split_ = nullptr;
     std::vector<Ancestor> above_;
     std::vector<Frame> stack_;
+    // The inodes of the folders on the way down, with their depths in stack_ (0 for those above the
+    // part): a folder is never on it twice.
+    std::unordered_map<ino_t, std::size_t> onTheWay_;
+    QByteArray path_; // of the folder the walk is in, with its trailing "/"
 };
 
 // The threads of a split walk and the parts they wait for. A part is handed on only while a thread
@@ -361,9 +377,16 @@ bool Walker::walk() {
             clear();
             return false;
         }
+        Frame& f = stack_.back();
+        if (f.fd < 0) {
+            // Not reached again through "..": folder by folder from above. Gone or replaced, what
+            // is left of it is left out.
+            f.fd = reopen(stack_.size() - 1);
+            if (f.fd < 0)
+                f.end = f.next;
+        }
         if (split_ && split_->wanted())
             handOnShallowest();
-        Frame& f = stack_.back();
         if (f.next < f.end) {
             const QByteArray name = f.entries.folders[f.next++];
             descend(name);
@@ -373,27 +396,35 @@ bool Walker::walk() {
         // then the folder's own files.
         for (auto part = f.handed.rbegin(); part != f.handed.rend(); ++part)
             sink_.partHere(*part);
-        const bool temporary = f.fd < 0;
-        const int folderFd = temporary ? reopen(stack_.size() - 1) : f.fd;
-        if (folderFd >= 0 && !f.entries.files.empty())
-            sink_.visit(f.path, folderFd, f.entries.files);
-        if (temporary && folderFd >= 0)
-            ::close(folderFd);
-        closeHeld(stack_.back());
-        stack_.pop_back();
+        if (f.fd >= 0 && !f.entries.files.empty())
+            sink_.visit(path_, f.fd, f.entries.files);
+        ascend();
     }
     return true;
 }
 
+// Leaves the folder the walk is in for the one above, which it opens through ".." when it is not
+// held, checked to be the folder the walk came down from.
+void Walker::ascend() {
+    const int fd = stack_.back().fd;
+    onTheWay_.erase(stack_.back().self.inode);
+    stack_.pop_back();
+    if (!stack_.empty()) {
+        Frame& up = stack_.back();
+        path_.truncate(up.pathEnd);
+        if (up.fd < 0 && fd >= 0) {
+            up.fd = OpenAt(fd, "..", kDirFlags);
+            if (up.fd >= 0 && !StillTheFolder(up.fd, up.self))
+                closeHeld(up); // moved since: walk() opens it from above
+        }
+    }
+    if (fd >= 0)
+        ::close(fd);
+}
+
 void Walker::descend(const QByteArray& name) {
     const std::size_t parent = stack_.size() - 1;
-    const bool temporaryParent = stack_[parent].fd < 0;
-    const int parentFd = temporaryParent ? reopen(parent) : stack_[parent].fd;
-    if (parentFd < 0)
-        return;
-    const int fd = OpenAt(parentFd, name.constData(), kDirFlags);
-    if (temporaryParent)
-        ::close(parentFd);
+    const int fd = OpenAt(stack_[parent].fd, name.constData(), kDirFlags); // walk() opened it
     if (fd < 0)
         return; // a link to a folder (O_NOFOLLOW), gone, or not ours to open
     struct stat info {};
@@ -407,21 +438,27 @@ void Walker::descend(const QByteArray& name) {
         return;
     }
     child.end = child.entries.folders.size();
-    child.path = stack_[parent].path + name + '/';
     child.name = name;
     child.self = {info.st_dev, info.st_ino};
     child.fd = fd;
-    if (stack_.size() >= held_)
-        closeHeld(child);
+    path_ += name;
+    path_ += '/';
+    child.pathEnd = path_.size();
+    if (parent >= held_)
+        closeHeld(stack_[parent]);
+    onTheWay_.emplace(child.self.inode, stack_.size());
     stack_.push_back(std::move(child));
 }
 
 // Hands the last sub-folder not yet begun of the shallowest held folder that has one (most likely
-// the largest share of the walk left) to a waiting thread, checked as descend() checks it.
+// the largest share of the walk left) to a waiting thread, checked as descend() checks it. Deeper
+// folders are walked where they are. The one sub-folder left of the folder the walk is in stays
+// too: this thread would walk it next, so handing it on would only move the walk to another
+// thread (down a chain of folders, at every level).
 void Walker::handOnShallowest() {
-    for (std::size_t depth = 0; depth < stack_.size(); ++depth) {
+    for (std::size_t depth = 0; depth < std::min(held_, stack_.size()); ++depth) {
         Frame& f = stack_[depth];
-        if (f.fd < 0 || f.next >= f.end)
+        if (f.next >= f.end || (depth + 1 == stack_.size() && f.next + 1 == f.end))
             continue;
         const QByteArray& name = f.entries.folders[--f.end];
         const int fd = OpenAt(f.fd, name.constData(), kDirFlags);
@@ -432,7 +469,7 @@ void Walker::handOnShallowest() {
             ::close(fd);
             return;
         }
-        Part part{.path = f.path + name + '/', .fd = fd, .self = {info.st_dev, info.st_ino}};
+        Part part{.path = path_.left(f.pathEnd) + name + '/', .fd = fd, .self = {info.st_dev, info.st_ino}};
         part.above = above_;
         for (std::size_t i = 0; i <= depth; ++i)
             part.above.push_back(stack_[i].self);

@@ -8,7 +8,10 @@
 // The walk goes depth first and stays on the root's file system: for each folder, its sub-folders,
 // each walked whole, and then its own files. A folder already on the way down (a bind mount of an
 // ancestor) is not entered again, so nothing loops. A folder that cannot be read is left out and the
-// walk goes on.
+// walk goes on. Every folder is opened from the one above it by its name alone, never by a path, so
+// the walk reaches any depth (paths far longer than the system's PATH_MAX); a folder it opens again
+// on its way back up is taken only when it is the one it left, never a link or a mount put in its
+// place.
 //
 // A walk may be split over threads: while a thread waits for work, another hands it a sub-folder it
 // has not begun (the last of its shallowest folder that has one), to be walked whole, and marks its
@@ -52,8 +55,9 @@ enum class WalkEnd {
     Cancelled,
 };
 
-// One folder of the walk, in walk order: its path with a trailing "/" (native bytes), the folder open
-// for openat(), and its files that the filter kept, sorted.
+// One folder of the walk, in walk order: its path with a trailing "/" (native bytes; it may be too
+// long for the system to open), the folder open for openat(), and its files that the filter kept,
+// sorted.
 using FolderVisit =
     std::function<void(const QByteArray& folder, int dirfd, const std::vector<QByteArray>& files)>;
 

@@ -4,6 +4,7 @@
 #include "platform/mediaplayer/media_player.h"
 #include "support/audio_fixtures.h"
 #include "support/awkward_inputs.h"
+#include "support/folder_tree.h"
 #include "support/stderr_capture.h"
 
 #include <QDir>
@@ -257,6 +258,32 @@ TEST_F(MediaPlayerTest, FilesThatCannotPlayEndAtOnceWithOneLineOnStderr) {
     ASSERT_TRUE(said.open(QIODevice::ReadOnly));
     EXPECT_EQ(said.readAll(),
               "kelvane: cannot play " + kelvane::files::NativePath(latin1) + ": file not found\n");
+}
+
+// A song a music search found in folders deeper than the system opens by one path: the player
+// says so, and does not call it missing.
+TEST_F(MediaPlayerTest, ASongPastTheLongestPathItCanOpenIsSaidToBeSo) {
+    QFile good(file("good.wav"));
+    ASSERT_TRUE(fx::writeSineWav(good.fileName(), {.seconds = 0.2}));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    QByteArray path;
+    {
+        fx::FolderClimber way(kelvane::files::NativePath(dir.path()));
+        for (int level = 0; level < 20; ++level)
+            ASSERT_TRUE(way.down(QByteArray(250, 'f')));
+        ASSERT_TRUE(way.file("deep.wav", good.readAll()));
+        path = way.path() + "/deep.wav";
+    }
+    MediaPlayer player(engine, "Media");
+    StderrCapture capture(file("stderr.txt"));
+    player.setURL(kelvane::files::PathFromNative(path));
+    const QString said = capture.finish();
+    EXPECT_EQ(player.playState(), 1);
+    EXPECT_EQ(said, QStringLiteral("kelvane: cannot play %1: its path is longer than the system can open "
+                                   "(%2 bytes, at most 4095)\n")
+                        .arg(QString::fromLatin1(path))
+                        .arg(path.size()));
+    EXPECT_TRUE(fx::RemoveTree(kelvane::files::NativePath(dir.path()) + '/' + QByteArray(250, 'f')));
 }
 
 // The files real collections hold: each plays to its end, where the jukebox moves on (playState

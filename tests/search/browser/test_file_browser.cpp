@@ -7,6 +7,7 @@
 #include "search/browser/browse_paths.h"
 #include "search/browser/file_browser_panel.h"
 #include "support/as_nobody.h"
+#include "support/folder_tree.h"
 
 #include <QDir>
 #include <QListView>
@@ -17,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -273,6 +277,76 @@ TEST_F(FileBrowserTest, AFolderItMayNotReadSaysSoAndTheListsGoOn) {
     EXPECT_EQ(*report, files::NativePath(root) +
                            "/locked|This folder cannot be read: Permission denied|0|1||" +
                            files::NativePath(root) + "/open/a.mp3");
+}
+
+// A folder deleted from outside while it is shown: a double-click on its row shows it empty and
+// says why, as a type change does, so nothing that has gone can be added; a folder that has gone
+// below one that is still there is dropped from the list.
+TEST_F(FileBrowserTest, AFolderThatHasGoneIsShownEmptyAndSaysWhy) {
+    const QString r = file("music/rock/r.mp3");
+    file("music/rock/s.mp3");
+    const QString m = file("music/m.mp3");
+    file("music/jazz/j.mp3");
+    make(root + "/music");
+    window.show();
+    panel->Show();
+    chooseType("mp3");
+    open("rock");
+    ASSERT_EQ(panel->lstFiles->ListCount(), 2);
+    panel->lstFiles->setSelected(0, true);
+    ASSERT_EQ(panel->lstFiles->List(0), r);
+    const QString gone =
+        QStringLiteral("This folder cannot be read: %1").arg(QString::fromLocal8Bit(std::strerror(ENOENT)));
+
+    std::filesystem::remove_all(files::FsPath(root + "/music/rock"));
+    open("rock");
+    EXPECT_EQ(panel->Dir1->Path(), root + "/music/rock");
+    EXPECT_EQ(panel->Dir1->currentItem()->childCount(), 0);
+    EXPECT_EQ(panel->lstFiles->ListCount(), 0);
+    EXPECT_EQ(panel->FolderError->text(), gone);
+    chooseType("wav"); // as a type change says it
+    EXPECT_EQ(panel->lstFiles->ListCount(), 0);
+    EXPECT_EQ(panel->FolderError->text(), gone);
+    chooseType("mp3");
+    panel->cmdAdd_Click(0);
+    EXPECT_EQ(playlist.ListCount(), 0);
+
+    // Back up: the folder above lists again, without the folder that has gone.
+    open("music");
+    EXPECT_EQ(panel->lstFiles->items(), QStringList{m});
+    EXPECT_TRUE(panel->FolderError->text().isEmpty());
+    EXPECT_TRUE(panel->Dir1->findItems("rock", Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+    std::filesystem::remove_all(files::FsPath(root + "/music/jazz"));
+    open("jazz");
+    EXPECT_EQ(panel->Dir1->Path(), root + "/music");
+    EXPECT_TRUE(panel->Dir1->findItems("jazz", Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+    EXPECT_EQ(panel->lstFiles->items(), QStringList{m});
+    EXPECT_TRUE(panel->FolderError->text().isEmpty());
+}
+
+// A folder whose path is longer than the system opens (PATH_MAX) becomes the current one all the
+// same and says why it cannot be read.
+TEST_F(FileBrowserTest, AFolderPastTheLongestPathSaysWhyItCannotBeRead) {
+    const auto name = [](int level) {
+        return QByteArray(247, 'f') + QByteArray::number(100 + level);
+    };
+    kelvane::testing::FolderClimber way(files::NativePath(root));
+    QByteArray shallow; // the deepest folder a path still opens
+    while (way.path().size() < PATH_MAX) {
+        shallow = way.path();
+        ASSERT_TRUE(way.down(name(way.depth())));
+    }
+    ASSERT_TRUE(way.down(name(way.depth())));
+    ASSERT_TRUE(way.file("a.mp3"));
+    make(files::PathFromNative(shallow));
+    chooseType("mp3");
+    ASSERT_EQ(files::NativePath(panel->Dir1->Path()), shallow);
+    ASSERT_TRUE(panel->FolderError->text().isEmpty());
+    open(QString::fromLatin1(name(way.depth() - 2)));
+    EXPECT_EQ(files::NativePath(panel->Dir1->Path()), shallow + '/' + name(way.depth() - 2));
+    EXPECT_EQ(panel->lstFiles->ListCount(), 0);
+    EXPECT_EQ(panel->FolderError->text(), QStringLiteral("This folder cannot be read: %1")
+                                              .arg(QString::fromLocal8Bit(std::strerror(ENAMETOOLONG))));
 }
 
 TEST_F(FileBrowserTest, ToolTipsShowTheEntryWithTheFocusAndAMouseDownSetsTheExtent) {

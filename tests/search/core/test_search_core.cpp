@@ -6,6 +6,7 @@
 #include "search/core/music_search.h"
 #include "search/core/volumes.h"
 #include "support/as_nobody.h"
+#include "support/folder_tree.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,12 +16,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -41,11 +44,8 @@ QByteArray Trailer(const QByteArray& title, const QByteArray& artist, const QByt
 class SearchCore : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    // Names that are not UTF-8 are beyond QDir's removal: the tree goes by its own bytes.
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(files::FsPath(dir.path()), ignored);
-    }
+    // Names that are not UTF-8 and trees deeper than a path are beyond QDir's removal.
+    void TearDown() override { EXPECT_TRUE(kelvane::testing::RemoveTree(root())); }
 
     // A file of the tree (native name bytes, folders made as needed).
     void file(const QByteArray& relative, const QByteArray& bytes = QByteArray(200, 'x')) {
@@ -336,6 +336,8 @@ public:
     }
     std::size_t handedOn() const { return marks_; }
     std::size_t visits() const { return visits_; }
+    // Called with each visit's folder as it is made, on the thread that makes it.
+    void onEachVisit(std::function<void(const QByteArray& folder)> hook) { hook_ = std::move(hook); }
 
 private:
     class Sink : public WalkSink {
@@ -344,6 +346,8 @@ private:
         void startPart(std::size_t part) override { part_ = part; }
         void visit(const QByteArray& folder, int, const std::vector<QByteArray>& files) override {
             add(folder + ": " + QByteArrayList(files.begin(), files.end()).join(','));
+            if (all_.hook_)
+                all_.hook_(folder);
             if (all_.stop_)
                 all_.stop_->store(true);
         }
@@ -360,6 +364,7 @@ private:
     };
 
     std::atomic<bool>* stop_ = nullptr;
+    std::function<void(const QByteArray& folder)> hook_;
     mutable std::mutex mutex_;
     std::map<std::size_t, QByteArrayList> parts_;
     std::size_t visits_ = 0, marks_ = 0;
@@ -367,7 +372,8 @@ private:
 
 // An uneven tree in "w": sub-trees of many shapes (deep, wide, empty, large folders, folders past
 // the depth the walk holds open), files at every level, and folder links that would loop. The root
-// holds "w" and one file: a walk of it can hand on nothing but "w" at first, and the rest from there.
+// holds "w" and one file: a walk of it has nothing to hand on until it is in "w", and the rest from
+// there.
 class SplitTree : public SearchCore {
 protected:
     void SetUp() override {
@@ -440,6 +446,182 @@ TEST_F(SplitTree, AWalkSplitOverThreadsKeepsTheOneThreadOrder) {
         ::unsetenv("KELVANE_NO_IO_URING");
         EXPECT_EQ(SearchRecordBytes(plain), SearchRecordBytes(one));
         EXPECT_EQ(OpenDescriptors(), descriptors);
+    }
+}
+
+// The file names of a record's lines (each path's last name), for a message that fits on a screen.
+std::vector<std::string> Levels(const QByteArray& record) {
+    std::vector<std::string> names;
+    for (const QByteArray& line : record.split('\n'))
+        if (!line.isEmpty())
+            names.push_back(line.mid(line.lastIndexOf('/') + 1).trimmed().toStdString());
+    return names;
+}
+std::vector<std::string> Levels(const SearchOutcome& found) {
+    return Levels(SearchRecordBytes(found));
+}
+
+// Chains of folders far deeper than a path can name (PATH_MAX, 4 KiB), with files at several depths,
+// side folders deep down (parts a waiting thread takes), a link at the top to a folder deep in the
+// chain, a link that loops, a link to a file and a FIFO: every file is found, each once, on one
+// thread and on four alike, and the walk needs a few descriptors, not one per level.
+TEST_F(SearchCore, ChainsDeeperThanAPathAreWalkedWholeOnAnyNumberOfThreads) {
+    struct Chain {
+        const char* top;
+        int depth;
+        QByteArray name;           // every folder of the chain
+        std::vector<int> files;    // the levels that hold a file (0: the chain's top)
+        std::vector<int> branches; // the levels with a side folder "zz" that holds a file
+        int linked;                // the level the top's folder link leads to
+    };
+    const std::vector<Chain> chains = {
+        {"letters", 2100, "d", {0, 1, 700, 2047, 2048, 2099, 2100}, {3, 1500, 2050}, 1000},
+        {"long names", 60, QByteArray(250, 'n'), {}, {3, 30, 59}, 15},
+        {"ten thousand",
+         10000,
+         "d",
+         {0, 1, 10, 100, 999, 2047, 2048, 4000, 5000, 8191, 9000, 9998, 9999, 10000},
+         {3, 3000, 9999},
+         2000},
+    };
+    const QByteArray audio(200, '\x55');
+    for (const Chain& c : chains) {
+        SCOPED_TRACE(c.top);
+        std::vector<int> files = c.files;
+        if (files.empty()) // every level
+            for (int level = 0; level <= c.depth; ++level)
+                files.push_back(level);
+        // The paths expected, in walk order: from the deepest level up, the side folder's file, then
+        // the level's own files.
+        std::map<int, QByteArrayList> byLevel;
+        kelvane::testing::FolderClimber way(root());
+        ASSERT_TRUE(way.down(c.top));
+        const auto has = [](const std::vector<int>& levels, int level) {
+            return std::find(levels.begin(), levels.end(), level) != levels.end();
+        };
+        for (int level = 0; level <= c.depth; ++level) {
+            QByteArrayList& found = byLevel[level];
+            const QByteArray n = QByteArray::number(level);
+            if (has(c.branches, level)) {
+                ASSERT_TRUE(way.down("zz"));
+                ASSERT_TRUE(way.file("side " + n + ".mp3", audio + Trailer("Side " + n, c.top)));
+                found.append(way.path() + "/side " + n + ".mp3");
+                ASSERT_TRUE(way.up());
+            }
+            if (has(files, level)) {
+                ASSERT_TRUE(way.file(n + ".mp3", audio + Trailer("Level " + n, c.top)));
+                found.append(way.path() + '/' + n + ".mp3");
+            }
+            if (level == c.depth - 1) {
+                ASSERT_TRUE(way.link(n + ".mp3", "link.mp3")); // a link to a file counts as the file
+                found.append(way.path() + "/link.mp3");
+                ASSERT_TRUE(way.fifo("pipe.mp3"));
+            }
+            if (level == c.depth / 2) {
+                ASSERT_TRUE(way.link("../../..", "up")); // a loop
+            }
+            if (level < c.depth) {
+                ASSERT_TRUE(way.down(c.name)) << level << " " << std::strerror(errno);
+            }
+        }
+        // At the top, a link to a folder deep in the chain: not followed.
+        QByteArrayList target(c.linked, c.name);
+        ASSERT_TRUE(kelvane::testing::FolderClimber(root() + '/' + c.top).link(target.join('/'), "deep"));
+        QByteArray expected;
+        for (int level = c.depth; level >= 0; --level)
+            for (const QByteArray& path : byLevel[level])
+                expected += path + "\r\n";
+
+        const QString top = dir.filePath(c.top);
+        const int descriptors = OpenDescriptors();
+        const SearchOutcome one = RunSearch(top, "mp3", nullptr, 1);
+        const SearchOutcome four = RunSearch(top, "mp3", nullptr, 4);
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+        ASSERT_EQ(one.end, WalkEnd::Done);
+        ASSERT_EQ(four.end, WalkEnd::Done);
+        EXPECT_EQ(Levels(one), Levels(expected));
+        EXPECT_TRUE(SearchRecordBytes(one) == expected);
+        ExpectSameOutcome(four, one);
+        ASSERT_FALSE(one.SearchResults.empty());
+        EXPECT_EQ(one.SearchResults.front().Title, "Level " + QByteArray::number(c.depth));
+
+        // With few descriptors to spare, the walk still reaches every folder, on one thread and on four.
+        QByteArray visited;
+        QByteArrayList sequential;
+        rlimit limit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+        const rlimit few{rlim_t(descriptors + 64), limit.rlim_max};
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+        const WalkEnd plain =
+            WalkFolders(top, {}, [&](const QByteArray& folder, int, const std::vector<QByteArray>& names) {
+                for (const QByteArray& name : names)
+                    visited += folder + name + "\r\n";
+                sequential.append(folder + ": " + QByteArrayList(names.begin(), names.end()).join(','));
+            });
+        RecordingSinks split;
+        const WalkEnd parts = WalkFoldersSplit(top, {}, 4, split.maker());
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+        EXPECT_EQ(plain, WalkEnd::Done);
+        EXPECT_EQ(parts, WalkEnd::Done);
+        EXPECT_EQ(Levels(visited), Levels(expected));
+        EXPECT_TRUE(visited == expected);
+        EXPECT_TRUE(split.inWalkOrder() == sequential);
+        EXPECT_GE(split.handedOn(), 1u);
+    }
+}
+
+// Deep down a chain (past the folders the walk holds open), the folder being visited is moved away
+// and a folder above it replaced, by a link to a copy of the chain below or by the copy itself:
+// coming back up, the walk takes no folder that is not the one it came down through (a mount put
+// in its place fails the same check), so the copy is never entered; what was moved away is left
+// out and the walk goes on above the replaced folder.
+TEST_F(SearchCore, AFolderReplacedWhileTheWalkIsBelowItIsNotEntered) {
+    constexpr int kDepth = 100, kReplaced = 70;
+    const QByteArray top = root() + "/top", copy = root() + "/copy";
+    const auto chainPath = [&](int level) {
+        return top + QByteArrayList(level, "/d").join();
+    };
+    const std::function<int()> replacements[] = {
+        [&] { return ::symlink(copy.constData(), chainPath(kReplaced).constData()); },
+        [&] { return ::rename(copy.constData(), chainPath(kReplaced).constData()); },
+    };
+    for (const auto& replace : replacements) {
+        for (std::size_t threads : {1, 4}) {
+            SCOPED_TRACE(threads);
+            ASSERT_TRUE(kelvane::testing::RemoveTree(top));
+            ASSERT_TRUE(kelvane::testing::RemoveTree(copy));
+            kelvane::testing::FolderClimber way(root()), copyWay(root());
+            ASSERT_TRUE(way.down("top"));
+            ASSERT_TRUE(copyWay.down("copy"));
+            for (int level = 1; level <= kDepth; ++level) {
+                ASSERT_TRUE(way.down("d"));
+                if (level == 50 || level == 60 || level == kDepth - 1 || level == kDepth) {
+                    ASSERT_TRUE(way.file(QByteArray::number(level) + ".mp3"));
+                }
+                if (level > kReplaced) {
+                    ASSERT_TRUE(copyWay.down("d"));
+                }
+            }
+            ASSERT_TRUE(copyWay.file("copy.mp3"));
+            std::atomic<bool> changed{false};
+            RecordingSinks split;
+            split.onEachVisit([&](const QByteArray& folder) {
+                if (folder != chainPath(kDepth) + '/' || changed.exchange(true))
+                    return;
+                ASSERT_EQ(::rename(chainPath(kReplaced).constData(), (top + "/away").constData()), 0);
+                const QByteArray below = top + "/away" + QByteArrayList(kDepth - kReplaced, "/d").join();
+                ASSERT_EQ(::rename(below.constData(), (top + "/moved").constData()), 0);
+                ASSERT_EQ(replace(), 0);
+            });
+            ASSERT_EQ(WalkFoldersSplit(files::PathFromNative(top), {}, threads, split.maker()),
+                      WalkEnd::Done);
+            EXPECT_TRUE(changed);
+            const QByteArrayList visits = split.inWalkOrder();
+            ASSERT_EQ(visits.size(), 3) << visits.join("\n").toStdString();
+            EXPECT_TRUE(visits[0] == chainPath(kDepth) + "/: " + QByteArray::number(kDepth) + ".mp3");
+            EXPECT_EQ(visits[1], chainPath(60) + "/: 60.mp3");
+            EXPECT_EQ(visits[2], chainPath(50) + "/: 50.mp3");
+        }
     }
 }
 
