@@ -467,6 +467,12 @@ bool VoiceCore::mix(float* out, int frames, bool& sounded) {
     std::uint32_t tapPos = tapPos_.load(std::memory_order_relaxed);
     while (done < frames) {
         applyMarkers();
+        // A seek, an open or a clear whose flush has not come yet: what the ring holds is for the
+        // place the voice has left, and none of it plays, so a seek is heard at once (the decoder
+        // of a file just opened may first have to read the whole file before it can go there).
+        if (requestedGen_.load(std::memory_order_acquire) != curGen_) {
+            break;
+        }
         if (endReached_) {
             if (requestedGen_.load(std::memory_order_acquire) == curGen_) {
                 int expected = static_cast<int>(VoiceState::Playing);

@@ -9,7 +9,8 @@
 // or the UI sends a command; it never polls.
 //
 // Seeking and clearing: the UI (or the stream's producer) bumps a generation; the producer pushes a
-// Flush marker naming the ring index where the new data starts; the audio thread skips to it.
+// Flush marker naming the ring index where the new data starts; the audio thread skips to it, and
+// until it comes plays nothing of the voice: what the ring holds is the place left.
 // Markers also carry where a loop restarts and where the stream ends.
 #pragma once
 

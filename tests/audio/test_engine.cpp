@@ -689,6 +689,63 @@ TEST(EngineDevice, ParksWhileNothingCanSoundAndGoesOnWhereItWas) {
     EXPECT_FALSE(engine.deviceOpen());
 }
 
+// A seek is heard at once: from the moment it is asked for, nothing decoded for the place the voice
+// left plays, not even while the decoder must first learn where the file's frames lie (a file just
+// opened, its length still being read) before it can go there.
+TEST(EngineDevice, NothingOfThePlaceLeftPlaysAfterASeek) {
+    QTemporaryDir dir;
+    // Ten minutes: a plain tone for the first 8 s, noise from then on (what sounds tells where it came
+    // from). Learning the length of a file this long takes a while, and a seek waits for it.
+    const QString start = dir.filePath("start.mp3"), rest = dir.filePath("rest.mp3");
+    ASSERT_TRUE(fx::encodeMp3(start, {.seconds = 8}, fx::Mp3Mode::Cbr128));
+    ASSERT_TRUE(fx::encodeMp3(rest, {.seconds = 10, .noiseFrom = 0}, fx::Mp3Mode::Cbr128));
+    QStringList parts(60, rest);
+    parts.prepend(start);
+    ASSERT_TRUE(fx::concatenate(parts, dir.filePath("long.mp3")));
+    Engine engine;
+    constexpr std::size_t kWindow = 441; // 10 ms
+    std::vector<float> heard(2 * std::size_t(kSampleRate) * 30);
+    std::atomic<std::size_t> recorded{0};
+    std::atomic<bool> sought{false};
+    std::atomic<std::size_t> soughtFrom{heard.size()}; // the first sample mixed after the seek was asked
+    engine.setMasterListener([&](std::span<const float> period) {
+        const std::size_t at = recorded.load(std::memory_order_relaxed);
+        const std::size_t n = std::min(period.size(), heard.size() - at);
+        std::copy_n(period.data(), n, heard.data() + at);
+        // This period may have been mixed before the seek; the next one was not.
+        if (sought.load(std::memory_order_acquire) &&
+            soughtFrom.load(std::memory_order_relaxed) == heard.size())
+            soughtFrom.store(at + n, std::memory_order_relaxed);
+        recorded.store(at + n, std::memory_order_release);
+    });
+    ASSERT_TRUE(engine.start());
+    Voice* v = engine.createVoice("v");
+    ASSERT_TRUE(v->open(dir.filePath("long.mp3")));
+    v->play();
+    ASSERT_TRUE(waitForDevice([&] { return v->positionFrames() > 0; }));
+    v->seek(125);
+    sought.store(true, std::memory_order_release);
+    ASSERT_TRUE(waitForDevice([&] { return v->position() > 126; }));
+    ASSERT_TRUE(waitForDevice([&] { return recorded.load() > soughtFrom.load() + 2 * kSampleRate; }));
+    engine.setMasterListener({});
+    engine.stopDevice();
+
+    const std::size_t from = soughtFrom.load(), to = recorded.load();
+    int tone = 0, noise = 0;
+    for (std::size_t w = from; w + 2 * kWindow <= to; w += 2 * kWindow) {
+        double level = 0, change = 0;
+        for (std::size_t i = w + 2; i < w + 2 * kWindow; i += 2) {
+            level += double(heard[i]) * heard[i];
+            change += double(heard[i] - heard[i - 2]) * (heard[i] - heard[i - 2]);
+        }
+        if (level < 1e-6)
+            continue;                                // silence while the decoder gets there
+        (change / level > 0.05 ? noise : tone) += 1; // the tone changes little from one sample to the next
+    }
+    EXPECT_EQ(tone, 0) << tone * 10 << " ms of the file's start played after the seek to 2:05";
+    EXPECT_GT(noise, 50);
+}
+
 // The CD's voice plays all the time and is fed only while a disc plays: with nothing queued it lets
 // the device park, and a push starts it again.
 TEST(EngineDevice, APlayingStreamWithNothingQueuedParksAndAPushStartsIt) {

@@ -4,8 +4,10 @@
 #include "decks/mp3_tag.h"
 #include "platform/files/native_path.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <vector>
 
 namespace kelvane::decks {
 
@@ -74,22 +76,38 @@ void FolderReader::run() {
 
 void FolderReader::readFolder(const Job& job) {
     using Clock = std::chrono::steady_clock;
+    // The whole listing first: it comes in the file system's own order (a hash on most), and the
+    // list is by name, in the names' bytes as the music search sorts them.
+    struct Song {
+        QByteArray native;
+        QString name;
+    };
+    std::vector<Song> songs;
     // By the names' own bytes: a song whose name is not UTF-8 is listed, read and played too.
     std::error_code failed;
     std::filesystem::directory_iterator it(files::FsPath(job.folder), failed);
-    QList<DeckListRow> batch;
-    auto started = Clock::now();
     for (; !failed && it != std::filesystem::directory_iterator(); it.increment(failed)) {
         if (stopping_)
             return;
         // Files only: a folder named like a song is not a song. Hidden and special files (FIFOs,
         // devices) are left out, and sub-folders are not entered.
-        const QString name = files::PathFromFs(it->path().filename());
+        const std::filesystem::path filename = it->path().filename();
+        const QString name = files::PathFromFs(filename);
         std::error_code unknown;
         if (name.startsWith(QLatin1Char('.')) || !name.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive) ||
             !it->is_regular_file(unknown))
             continue;
-        batch.append(RowForFile(job.folder + name));
+        const std::string& native = filename.native();
+        songs.push_back({QByteArray(native.data(), qsizetype(native.size())), name});
+    }
+    std::sort(songs.begin(), songs.end(), [](const Song& a, const Song& b) { return a.native < b.native; });
+
+    QList<DeckListRow> batch;
+    auto started = Clock::now();
+    for (const Song& song : songs) {
+        if (stopping_)
+            return;
+        batch.append(RowForFile(job.folder + song.name));
         if (batch.size() >= kBatchRows || Clock::now() - started >= kBatchAge) {
             post(job.deck, std::move(batch));
             batch = {};

@@ -1,8 +1,8 @@
 // What "Add Dir" adds, found off the UI thread. A folder of thousands of songs means thousands of
 // files to open for their tags, which would freeze the window for as long; one worker thread lists
-// each folder and reads the tags, and hands the rows back to the UI thread in batches, in the order
-// the folder listed them. Folders asked for one after the other are read one after the other, so
-// their rows never mix.
+// each folder and reads the tags, and hands the rows back to the UI thread in batches, by name (the
+// names' bytes, as the music search orders a folder's files). Folders asked for one after the other
+// are read one after the other, so their rows never mix.
 #pragma once
 
 #include <QList>
@@ -36,7 +36,7 @@ public:
     ~FolderReader() override;
 
     // Queues the folder (ending in "/") for the deck: its regular, not hidden files whose names end
-    // in ".mp3" in any case, in the order the file system lists them.
+    // in ".mp3" in any case, by name: the names' bytes compared as the music search compares them.
     void read(int deck, const QString& folder);
 
 signals:

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace kelvane::mediaplayer {
 
@@ -34,15 +35,34 @@ float MediaPlayer::gainForVolume(int volume) {
     return v * v;
 }
 
+std::optional<MediaPlayer::FileStamp> MediaPlayer::stampOf(const QString& path) {
+    struct stat info {};
+    if (::stat(files::NativePath(path).constData(), &info) != 0) {
+        return std::nullopt;
+    }
+    return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+}
+
 void MediaPlayer::setURL(const QString& path) {
     url_ = path;
     if (!voice_) {
         return;
     }
     if (path.isEmpty()) {
+        loaded_.reset();
         voice_->close();
         return;
     }
+    // The song already loaded, as it still is on disk, starts again from its beginning with what its
+    // load learned kept: its exact length, and where each frame starts. Loading it anew would read
+    // the whole file once more before a position could be set, and its length would read 0 meanwhile.
+    const std::optional<FileStamp> stamp = stampOf(path);
+    if (loaded_ && stamp && *loaded_ == *stamp && voice_->path() == path) {
+        voice_->seek(0);
+        voice_->play();
+        return;
+    }
+    loaded_.reset();
     QString reason;
     if (!voice_->open(path, &reason)) {
         // The name's own bytes, as a terminal or a log shows any other file name.
@@ -51,6 +71,7 @@ void MediaPlayer::setURL(const QString& path) {
         std::fflush(stderr);
         return;
     }
+    loaded_ = stamp;
     voice_->play(); // autoStart
 }
 

@@ -2,15 +2,19 @@
 // at a time on one voice of the shared audio engine, shaped like the player control the rest of
 // the program was written against (URL, controls, currentMedia, settings, playState, enabled).
 //
-// Writing URL loads the file and starts it at once. A file that cannot be played ends at once
-// (playState 1, duration 0) with one line on stderr. Everything here runs on the UI thread and
-// never waits for the audio thread.
+// Writing URL loads the file and starts it at once; writing the URL of the file loaded, unchanged
+// on disk since, starts it again from its beginning without loading it anew. A file that cannot be
+// played ends at once (playState 1, duration 0) with one line on stderr. Everything here runs on
+// the UI thread and never waits for the audio thread.
 #pragma once
 
 #include "audio/engine.h"
 
 #include <QObject>
 #include <QString>
+
+#include <cstdint>
+#include <optional>
 
 namespace kelvane::mediaplayer {
 
@@ -89,8 +93,18 @@ private:
     friend class Media;
     friend class Settings;
 
+    // Which file a load read: another file written under the same name, or the file changed, is
+    // loaded anew.
+    struct FileStamp {
+        std::uint64_t device, inode;
+        std::int64_t size, modifiedSeconds, modifiedNanoseconds;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static std::optional<FileStamp> stampOf(const QString& path);
+
     audio::Voice* voice_ = nullptr;
     QString url_;
+    std::optional<FileStamp> loaded_; // the file the voice holds, while its load succeeded
     bool enabled_ = true;
     int volume_ = 50;
     int balance_ = 0;

@@ -3,6 +3,9 @@
 // the lists and their dialogs, the position bar and "DJ MIX".
 #include "panel_fixture.h"
 
+#include "platform/files/native_path.h"
+#include "search/core/folder_walk.h"
+
 #include <QFile>
 #include <QFileDialog>
 #include <QSet>
@@ -10,7 +13,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <numeric>
+#include <random>
 #include <sys/stat.h>
 
 using namespace kelvane;
@@ -328,18 +335,28 @@ TEST_F(DeckPanelTest, AddDirAddsTheFolderMp3FilesOnly) {
     EXPECT_EQ(panel_->List1(1)->topLevelItemCount(), 0);
 }
 
-// The tags are read on the reader's thread and come back in batches; the list shows the files in
-// the order the folder lists them, and two folders asked for one after the other do not mix.
-TEST_F(DeckPanelTest, AddDirKeepsTheListingOrderAcrossBatchesAndFolders) {
+// The tags are read on the reader's thread and come back in batches; the list holds each folder's
+// songs by name, whatever order the file system lists them in (on ext4 and tmpfs a hash, or the
+// order they were made), and two folders asked for one after the other do not mix.
+TEST_F(DeckPanelTest, AddDirListsByNameAcrossBatchesAndFolders) {
     QTemporaryDir first, second;
-    for (int i = 0; i < 700; ++i)
-        Touch(first, QStringLiteral("Band %1 - Song.mp3").arg(i));
-    for (int i = 0; i < 5; ++i)
-        Touch(second, QStringLiteral("Other %1 - Song.mp3").arg(i));
-    QStringList listed;
+    constexpr int kSongs = 2000; // several batches
+    std::vector<int> made(kSongs);
+    std::iota(made.begin(), made.end(), 1);
+    std::shuffle(made.begin(), made.end(), std::mt19937(29));
+    for (int i : made)
+        Touch(first, QStringLiteral("Song %1.mp3").arg(i, 4, 10, QLatin1Char('0')));
+    for (int i = 5; i > 0; --i)
+        Touch(second, QStringLiteral("Other %1.mp3").arg(i));
+    QStringList byName, listed;
+    for (int i = 1; i <= kSongs; ++i)
+        byName << first.filePath(QStringLiteral("Song %1.mp3").arg(i, 4, 10, QLatin1Char('0')));
+    for (int i = 1; i <= 5; ++i)
+        byName << second.filePath(QStringLiteral("Other %1.mp3").arg(i));
     for (const QTemporaryDir* dir : {&first, &second})
         for (const auto& entry : std::filesystem::directory_iterator(dir->path().toStdString()))
             listed << QString::fromStdString(entry.path().string());
+    ASSERT_NE(listed, byName) << "the file system listed the songs by name: the test shows nothing";
 
     QSignalSpy added(panel_.get(), &decks::DeckPanel::FolderAdded);
     dialogs_.folder = first.path();
@@ -349,7 +366,45 @@ TEST_F(DeckPanelTest, AddDirKeepsTheListingOrderAcrossBatchesAndFolders) {
     while (added.size() < 2 && added.wait(10000)) {
     }
     ASSERT_EQ(added.size(), 2);
-    EXPECT_EQ(Paths(panel_->List1(1)), listed);
+    // One path a line: a difference reads as a diff.
+    EXPECT_EQ(Paths(panel_->List1(1)).join('\n').toStdString(), byName.join('\n').toStdString());
+}
+
+// By the names' bytes, as the music search orders a folder's files: capitals before small letters,
+// a space before the dot, and names that are not UTF-8 where their bytes put them (U+1F600, whose
+// UTF-16 is a surrogate pair, after all of these; the lone byte E9 after U+00E9).
+TEST_F(DeckPanelTest, AddDirOrdersNamesByTheirBytesAsTheSearchDoes) {
+    QTemporaryDir folder;
+    const QByteArray byBytes[] = {"A.mp3",
+                                  "B.mp3",
+                                  "Z.mp3",
+                                  "_.mp3",
+                                  "a b.mp3",
+                                  "a.MP3",
+                                  "b.mp3",
+                                  "\xc3\xa9.mp3",
+                                  "\xe9.mp3",
+                                  "\xef\xbc\xa1.mp3",
+                                  "\xf0\x9f\x98\x80.mp3"};
+    const QByteArray root = files::NativePath(folder.path()) + '/';
+    for (const QByteArray& name : {byBytes[8], byBytes[1], byBytes[10], byBytes[5], byBytes[0], byBytes[7],
+                                   byBytes[3], byBytes[9], byBytes[6], byBytes[2], byBytes[4]}) {
+        std::FILE* file = std::fopen((root + name).constData(), "w");
+        ASSERT_NE(file, nullptr) << name.toStdString();
+        std::fclose(file);
+    }
+
+    dialogs_.folder = folder.path();
+    QSignalSpy added(panel_.get(), &decks::DeckPanel::FolderAdded);
+    panel_->AddDirButton(1)->click();
+    ASSERT_TRUE(added.wait(10000));
+    std::vector<QByteArray> names;
+    for (const QString& path : Paths(panel_->List1(1)))
+        names.push_back(files::NativePath(path).mid(root.size()));
+    EXPECT_EQ(names, std::vector<QByteArray>(std::begin(byBytes), std::end(byBytes)));
+    const auto searched = search::ListFolder(folder.path());
+    ASSERT_TRUE(searched);
+    EXPECT_EQ(names, searched->files);
 }
 
 TEST_F(DeckPanelTest, AddFileListsTheTagOrTheFileNameTrimmingOnlySpaces) {

@@ -113,6 +113,73 @@ TEST_F(JukeboxTest, PauseThenPlayResumesAtThePausedSecond) {
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
+// A ten-minute mp3 paused at 2:05 for a minute, the timers firing as that minute fires them, and
+// PLAY on a window whose thread stalls: the timers that came due meanwhile run in one turn straight
+// after it, before the engine has played anything, and the user, hearing nothing yet, presses PLAY
+// again. Rewriting the URL of the song already loaded restarts it without reading its length again,
+// so the track slider keeps its length and second, and both presses resume at 2:05; with shuffle and
+// continue on (as from start-up) neither timer moves to another song.
+TEST_F(JukeboxTest, PlayAfterAMinutesPauseOnAStalledWindowResumesTheSameSongAtItsSecond) {
+    const QString longSong = dir.filePath("long.mp3");
+    ASSERT_TRUE(encodeMp3(longSong, {.seconds = 600, .sampleRate = 22050, .channels = 1}, Mp3Mode::Cbr128));
+    addSongs({longSong, song("b.wav", 4), song("c.wav", 4)});
+    ASSERT_TRUE(panel->Timer12.Enabled() && panel->Timer13.Enabled());
+    auto& t = panel->trackDisplay();
+    t.Timer11.setEnabled(true);
+    t.Timer16.setEnabled(true);
+    // Every timer of the jukebox once, as a turn of a window that stalled runs them.
+    const auto stalledTurn = [&] {
+        panel->Timer12.fire();
+        t.Timer11.fire();
+        panel->Timer13.fire();
+        panel->Timer14.fire();
+        t.Timer16.fire();
+    };
+    doubleClick(0);
+    render(0.5);
+    t.TimeSlider_Change(125); // dragged to 2:05
+    render(0.4);
+    stalledTurn(); // Max first: the second shows at the next tick
+    stalledTurn();
+    ASSERT_EQ(t.TimeSlider->Max(), 600);
+    ASSERT_EQ(t.TimeSlider->Value(), 125);
+
+    panel->Command24->click(); // PAUSE
+    for (int second = 0; second < 60; ++second) {
+        for (int tick = 0; tick < 40; ++tick) {
+            t.Timer11.fire();
+            if ((second * 40 + tick) % 32 == 0)
+                t.Timer16.fire();
+        }
+        panel->Timer12.fire();
+        panel->Timer13.fire();
+        panel->Timer14.fire();
+        ASSERT_EQ(render(1.0), 0.0) << second;
+    }
+    EXPECT_EQ(media.playState(), 2);
+    EXPECT_EQ(t.TimeSlider->Value(), 125);
+
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        panel->Command23->click(); // PLAY
+        stalledTurn();
+        EXPECT_EQ(media.URL(), longSong);
+        EXPECT_EQ(media.playState(), 3);
+        EXPECT_EQ(t.TimeSlider->Max(), 600);
+        EXPECT_EQ(t.TimeSlider->Value(), 125);
+    }
+    EXPECT_GT(render(1.0), 0.0);
+    EXPECT_NEAR(media.controls.currentPosition(), 126.0, 0.01);
+    for (int second = 0; second < 3; ++second) {
+        render(1.0);
+        stalledTurn();
+    }
+    EXPECT_EQ(media.URL(), longSong);
+    EXPECT_EQ(panel->Playlist->ListIndex(), 0);
+    EXPECT_NEAR(media.controls.currentPosition(), 129.0, 0.01);
+    EXPECT_EQ(t.TimeSlider->Value(), 129);
+}
+
 TEST_F(JukeboxTest, StopRewindsAndLeavesShuffleAndContinueIdle) {
     const QString a = song("a.wav", 4);
     addSongs({a, song("b.wav", 4)});

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 #include <vector>
 
@@ -162,6 +163,66 @@ TEST_F(MediaPlayerTest, PositionWrittenRightAfterURLIsHonoured) {
     player.controls.setCurrentPosition(0); // rewind
     render(0.25);
     EXPECT_DOUBLE_EQ(player.controls.currentPosition(), 0.25);
+}
+
+// Writing the URL of the file loaded starts it again from its beginning; unchanged on disk, it keeps
+// the length its load learned (which never reads 0 meanwhile), while a file replaced or rewritten
+// under that name, or one that could not be played, is loaded anew.
+TEST_F(MediaPlayerTest, RewritingTheURLRestartsTheLoadedFileAndLoadsAChangedOneAnew) {
+    const QString path = file("song.mp3");
+    ASSERT_TRUE(fx::encodeMp3(path, {.seconds = 3.0}, fx::Mp3Mode::Cbr128));
+    MediaPlayer player(engine, "Media");
+    player.setURL(path);
+    render(1.0);
+    const double length = player.currentMedia.duration();
+    ASSERT_NEAR(length, 3.0, 0.06);
+    player.controls.pause();
+    player.setURL(path);
+    EXPECT_EQ(player.playState(), 3);
+    EXPECT_EQ(player.controls.currentPosition(), 0.0);
+    EXPECT_EQ(player.currentMedia.duration(), length);
+    player.controls.setCurrentPosition(2);
+    EXPECT_EQ(player.controls.currentPosition(), 2.0);
+    render(2.0);
+    EXPECT_EQ(player.playState(), 1); // played to its end
+    player.setURL(path);              // and again, as shuffle replays a one-entry list
+    EXPECT_EQ(player.playState(), 3);
+    EXPECT_EQ(player.currentMedia.duration(), length);
+    render(0.5);
+    EXPECT_NEAR(player.controls.currentPosition(), 0.5, 0.001);
+
+    struct Change {
+        const char* what;
+        std::function<bool()> make;
+        double length; // the length once loaded anew
+    };
+    const Change changes[] = {
+        {"replaced by another file",
+         [&] {
+             return fx::writeSineWav(file("other.wav"), {.seconds = 2.0}) &&
+                    std::rename(QFile::encodeName(file("other.wav")).constData(),
+                                QFile::encodeName(path).constData()) == 0;
+         },
+         2.0},
+        {"rewritten in place", [&] { return fx::writeSineWav(path, {.seconds = 1.0}); }, 1.0},
+        {"unplayable, then mended",
+         [&] {
+             if (!fx::writeNotAudio(path))
+                 return false;
+             player.setURL(path);
+             EXPECT_EQ(player.playState(), 1);
+             return fx::writeSineWav(path, {.seconds = 1.5});
+         },
+         1.5},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.make());
+        player.setURL(path);
+        EXPECT_EQ(player.playState(), 3);
+        render(0.25);
+        EXPECT_DOUBLE_EQ(player.currentMedia.duration(), c.length);
+    }
 }
 
 TEST_F(MediaPlayerTest, VolumeIsKeptInRangeAndSetsThePerceivedLevel) {
