@@ -84,6 +84,9 @@ public:
     // could not be played.
     virtual double duration() const = 0;
     virtual std::int64_t durationFrames() const = 0;
+    // Whether the length is known for the file last opened (or that it could not be played); false
+    // for a voice that has never opened one.
+    virtual bool durationKnown() const = 0;
 };
 
 // A voice that a producer thread of the caller's feeds with raw samples (the CD's reader): 44100 Hz,

@@ -36,6 +36,11 @@ float MediaPlayer::gainForVolume(int volume) {
 
 void MediaPlayer::setURL(const QString& path) {
     url_ = path;
+    open(path);
+    emit commanded();
+}
+
+void MediaPlayer::open(const QString& path) {
     if (!voice_) {
         return;
     }
@@ -80,18 +85,21 @@ void Controls::play() {
     if (player_.voice_) {
         player_.voice_->play();
     }
+    emit player_.commanded();
 }
 
 void Controls::pause() {
     if (player_.voice_) {
         player_.voice_->pause();
     }
+    emit player_.commanded();
 }
 
 void Controls::stop() {
     if (player_.voice_) {
         player_.voice_->stop();
     }
+    emit player_.commanded();
 }
 
 double Controls::currentPosition() const {
@@ -102,10 +110,15 @@ void Controls::setCurrentPosition(double seconds) {
     if (player_.voice_) {
         player_.voice_->seek(seconds);
     }
+    emit player_.commanded();
 }
 
 double Media::duration() const {
     return player_.voice_ ? player_.voice_->duration() : 0.0;
+}
+
+bool Media::durationKnown() const {
+    return !player_.voice_ || player_.url_.isEmpty() || player_.voice_->durationKnown();
 }
 
 int Settings::volume() const {
