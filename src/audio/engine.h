@@ -159,6 +159,8 @@ public:
         // with nothing queued; no master listener) the open device stands still until something
         // may sound again.
         int parkAfterMs = 1000;
+        // Standing still for this long more, it is closed, until something may sound again.
+        int closeAfterMs = 5000;
     };
 
     explicit Engine(Options options);
@@ -219,9 +221,14 @@ public:
     // other threads can leave that CPU to it.
     int audioThreadCpu() const;
     // Whether the device stands still because nothing can sound (Options::parkAfterMs): SDL's device
-    // thread is held before its callback, so it wakes neither itself nor the sound server. Any
-    // command that may make a voice sound, and a master listener, start it again at once.
+    // thread is held before its callback, so it wakes neither itself nor the sound server, and after
+    // Options::closeAfterMs more the device is closed (an open stream keeps the server's output
+    // running at the stream's latency, and a recording of its monitor gets a block every few ms).
+    // Any command that may make a voice sound, and a master listener, start it again at once (a
+    // closed one opens first, which takes a few ms).
     bool deviceParked() const;
+    // Whether the parked device is closed.
+    bool deviceClosedAtRest() const;
 
     // Capture devices, and opening one. Returns nullptr, with the reason in error, when it fails.
     static std::vector<CaptureDeviceInfo> captureDevices();
