@@ -3,6 +3,8 @@
 
 #include "platform/files/native_path.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -35,12 +37,9 @@ float MediaPlayer::gainForVolume(int volume) {
 }
 
 void MediaPlayer::setURL(const QString& path) {
+    // Whatever comes of it, what the player reports may have changed.
+    const auto told = qScopeGuard([this] { emit commanded(); });
     url_ = path;
-    open(path);
-    emit commanded();
-}
-
-void MediaPlayer::open(const QString& path) {
     if (!voice_) {
         return;
     }

@@ -96,8 +96,6 @@ private:
     friend class Media;
     friend class Settings;
 
-    void open(const QString& path);
-
     audio::Voice* voice_ = nullptr;
     QString url_;
     bool enabled_ = true;
