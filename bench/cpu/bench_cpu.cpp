@@ -2,8 +2,11 @@
 // whole window up under Xvfb (bench/cpu/run.sh starts one), its output device and the VU meter's
 // capture on a private PulseAudio server with a null sink. CPU is the whole process's, user + system, every
 // thread, from /proc/self/stat; each thread's share and wake-ups are printed beside it.
-//   - idle: 30 s with nothing playing, after the start-up has settled; then the same for the
-//     program's own executable, started beside it on the same display and server;
+//   - idle: 30 s with nothing playing, after the start-up has settled (the output device, standing
+//     still, is closed 6 s after the last sound); then the same for the program's own executable,
+//     started beside it on the same display and server. Beside the CPU, the whole process's
+//     wake-ups a second: every context switch of every thread, voluntary or not, from
+//     /proc/PID/task/*/status (each one gave the process a CPU, which wakes an idle machine);
 //   - what the UI thread does: after each window (so that the counting weighs on no figure), 10 s
 //     of paint events by widget and timer events by timer interval, a second;
 //   - playing: one mp3 in the jukebox, put in the playlist and started through the panel's own
@@ -45,6 +48,8 @@ using namespace kelvane;
 namespace {
 
 constexpr int kWindowMs = 30000;
+// After the start-up or the last sound: the output device has been parked and closed by then.
+constexpr int kSettleMs = 10000;
 const QString kSong = QStringLiteral("Jukebox - Song.mp3");
 
 int make(const QDir& dir) {
@@ -54,7 +59,13 @@ int make(const QDir& dir) {
     return ok ? 0 : 1;
 }
 
-// A process's CPU over one window, with each thread's share; in % of one core.
+// What a process used over one window: CPU in % of one core, and wake-ups a second.
+struct Use {
+    double cpu = 0;
+    double wakeUps = 0;
+};
+
+// A process's CPU and wake-ups over one window, with each thread's share.
 struct Window {
     pid_t pid;
     bench::CpuTimes before;
@@ -65,30 +76,33 @@ struct Window {
             return std::nullopt;
         return Window{pid, *cpu, bench::ThreadsOf(pid)};
     }
-    std::optional<double> close(const char* what) const {
+    std::optional<Use> close(const char* what) const {
         const auto now = bench::ProcessCpu(pid);
         if (!now)
             return std::nullopt;
         const bench::CpuTimes used = *now - before;
-        const double share = 100.0 * used.total() / (kWindowMs / 1000.0);
-        std::printf("%s: %.2f %% of a core (user %.2f s, system %.2f s in %d s); by thread:\n%s", what, share,
-                    used.user, used.system, kWindowMs / 1000,
-                    qPrintable(bench::ThreadTable(bench::ThreadUse(threadsBefore, bench::ThreadsOf(pid)),
-                                                  kWindowMs / 1000.0)));
-        return share;
+        const double seconds = kWindowMs / 1000.0;
+        const double share = 100.0 * used.total() / seconds;
+        const auto threads = bench::ThreadUse(threadsBefore, bench::ThreadsOf(pid));
+        const double wakeUps = double(bench::ContextSwitches(threads)) / seconds;
+        std::printf("%s: %.2f %% of a core (user %.2f s, system %.2f s in %d s), %.1f wake-ups a second "
+                    "(every thread, woken or preempted); by thread:\n%s",
+                    what, share, used.user, used.system, kWindowMs / 1000, wakeUps,
+                    qPrintable(bench::ThreadTable(threads, seconds)));
+        return Use{share, wakeUps};
     }
 };
 
 // The program's own executable idling beside this process, on the same display and sound server,
 // measured alike: the idle figure of the program as a user starts it.
-std::optional<double> executableIdle(const QDir& dir, const char* what) {
+std::optional<Use> executableIdle(const QDir& dir, const char* what) {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kelvane");
     const auto launch = bench::FirstFrameLaunch::Start(program, dir.filePath(QStringLiteral("kelvane.txt")));
     if (!launch) {
         std::printf("%s painted no first frame within 30 s\n", qPrintable(program));
         return std::nullopt;
     }
-    bench::RunEventLoop(5000); // its start-up's sounds and first ticks are over
+    bench::RunEventLoop(kSettleMs); // its start-up's sounds and first ticks are over
     const auto window = Window::open(launch->pid());
     if (!window)
         return std::nullopt;
@@ -177,7 +191,7 @@ std::optional<double> playingAgainstMpg123(bench::ProgramRun& run, const QDir& d
     const Window playingWindow = *Window::open(getpid());
     bench::RunEventLoop(kWindowMs);
     const auto peerAfter = bench::ProcessCpu(peer);
-    const double playing = *playingWindow.close(what);
+    const double playing = playingWindow.close(what)->cpu;
     if (countUi)
         UiActivity::count("playing");
     const bool stillPlaying = jukebox->Media().playState() == 3;
@@ -203,11 +217,11 @@ int measure(bench::ProgramRun& run, const QDir& dir) {
         std::printf("the window has no jukebox (no audio engine)\n");
         return 1;
     }
-    bench::RunEventLoop(5000); // the start-up's sounds and first ticks are over
+    bench::RunEventLoop(kSettleMs); // the start-up's sounds and first ticks are over
 
     const Window idleWindow = *Window::open(getpid());
     bench::RunEventLoop(kWindowMs);
-    const double idleHere = *idleWindow.close("idle, whole window, nothing playing");
+    const double idleHere = idleWindow.close("idle, whole window, nothing playing")->cpu;
     UiActivity::count("idle");
     const auto idle = executableIdle(dir, "idle, the program's executable beside it, whole window, nothing "
                                           "playing, the output's monitor as the default source");
@@ -238,10 +252,15 @@ int measure(bench::ProgramRun& run, const QDir& dir) {
                     {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")})));
     bench::PrintLastLine(
         {bench::Verdict(QStringLiteral("idle CPU, whole window, a microphone as the default source"),
-                        *idleMicrophone, 2, QStringLiteral("% of a core"), 2) +
+                        idleMicrophone->cpu, 2, QStringLiteral("% of a core"), 2) +
              QStringLiteral(" (the output's monitor as the default source %1%, in this process %2%)")
-                 .arg(*idle, 0, 'f', 2)
+                 .arg(idle->cpu, 0, 'f', 2)
                  .arg(idleHere, 0, 'f', 2),
+         bench::Verdict(QStringLiteral("idle wake-ups, whole process, a microphone as the default source"),
+                        idleMicrophone->wakeUps, 25, QStringLiteral("/s"), 1),
+         bench::Verdict(
+             QStringLiteral("idle wake-ups, whole process, the output's monitor as the default source"),
+             idle->wakeUps, 25, QStringLiteral("/s"), 1),
          bench::Verdict(QStringLiteral("playing one mp3 against mpg123, a microphone as the default source"),
                         *playingMicrophone, 3, QStringLiteral("x"), 1) +
              QStringLiteral(" (the output's monitor as the default source %1x)").arg(*playing, 0, 'f', 1)});

@@ -47,7 +47,7 @@ public:
     QObject* receiver = nullptr;
     int DeviceCount() override { return 1; }
     QString DeviceName(int) override { return QStringLiteral("loop"); }
-    int Open(std::unique_ptr<wavein::WaveInDevice>* device, int, const wavein::WaveFormat&,
+    int Open(std::unique_ptr<wavein::WaveInDevice>* device, int, const wavein::WaveFormat&, std::int32_t,
              QObject* r) override {
         receiver = r;
         *device = std::make_unique<LoopDevice>(queue);

@@ -133,6 +133,13 @@ QString ThreadTable(const std::vector<ThreadStats>& use, double seconds) {
     return table;
 }
 
+long long ContextSwitches(const std::vector<ThreadStats>& use) {
+    long long switches = 0;
+    for (const ThreadStats& t : use)
+        switches += t.voluntarySwitches + t.involuntarySwitches;
+    return switches;
+}
+
 std::optional<ResidentMemory> MemoryOf(pid_t pid) {
     const QByteArray status = readProcFile(procPath(pid) + QStringLiteral("/status"));
     const ResidentMemory m{statusValue(status, "VmRSS"), statusValue(status, "VmHWM"),

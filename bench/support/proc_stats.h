@@ -40,6 +40,9 @@ std::vector<ThreadStats> ThreadUse(const std::vector<ThreadStats>& before,
 // One line per thread: name, share of one core over `seconds`, wake-ups (voluntary switches) and
 // preemptions a second. Threads under 0.05 % and 1 wake-up a second are counted in one line.
 QString ThreadTable(const std::vector<ThreadStats>& use, double seconds);
+// Every context switch of those threads, voluntary and not: each is a time the process was given a
+// CPU, which on an idle machine wakes it from its sleep.
+long long ContextSwitches(const std::vector<ThreadStats>& use);
 
 // Resident memory in kB: now (VmRSS) and the most it has been (VmHWM), from /proc/<pid>/status;
 // VmRSS in its parts: the process's own memory (RssAnon: heap, stacks, written library data),

@@ -1,7 +1,8 @@
 // Capture devices through SDL2: listing them, and a stream whose SDL capture thread pushes 16-bit
-// samples into a lock-free ring. A reader waits on a semaphore (no lock) for as many samples as it
-// wants; the callback posts it only once that many have arrived, so a reader that takes whole
-// buffers wakes once a buffer rather than for every device period.
+// samples into a lock-free ring, one period at a time. The reader says how many samples it waits for;
+// the callback tells it through an eventfd only once that many have arrived (or the device is lost),
+// so a reader that takes whole buffers wakes once a buffer rather than for every piece the device
+// delivers, and a reader on an event loop watches the descriptor instead of keeping a thread waiting.
 #include "audio/engine.h"
 
 #include "audio/sdl_audio.h"
@@ -9,9 +10,14 @@
 
 #include <SDL.h>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <cerrno>
+#include <cstring>
 
 namespace kelvane::audio {
 
@@ -19,17 +25,20 @@ namespace {
 
 class SdlCaptureStream final : public CaptureStream {
 public:
-    SdlCaptureStream(int rate, int channels)
-        : rate_(rate), channels_(channels), ring_(static_cast<std::size_t>(rate) * 2, channels),
-          sem_(SDL_CreateSemaphore(0)) {}
+    SdlCaptureStream(int rate, int channels, int periodFrames)
+        : rate_(rate), channels_(channels), periodFrames_(std::clamp(periodFrames, 16, 65535)),
+          // Two seconds, and room for a few periods whatever their length.
+          ring_(std::max(static_cast<std::size_t>(rate) * 2, static_cast<std::size_t>(periodFrames_) * 4),
+                channels),
+          ready_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
     ~SdlCaptureStream() override {
         if (device_ != 0) {
             std::lock_guard lock(sdlDeviceMutex());
             SDL_CloseAudioDevice(device_);
         }
-        if (sem_) {
-            SDL_DestroySemaphore(sem_);
+        if (ready_ >= 0) {
+            ::close(ready_);
         }
         if (sdlStarted_) {
             quitSdlAudio();
@@ -37,18 +46,22 @@ public:
     }
 
     bool open(const QString& deviceName, QString* error) {
+        if (ready_ < 0) {
+            if (error) {
+                *error = QStringLiteral("cannot create an event descriptor: %1")
+                             .arg(QString::fromLocal8Bit(std::strerror(errno)));
+            }
+            return false;
+        }
         if (!initSdlAudio(error)) {
             return false;
         }
         sdlStarted_ = true;
-        if (!sem_) {
-            return fail(error, QStringLiteral("cannot create a semaphore: %1"));
-        }
         SDL_AudioSpec want{};
         want.freq = rate_;
         want.format = AUDIO_S16SYS;
         want.channels = static_cast<Uint8>(channels_);
-        want.samples = 1024;
+        want.samples = static_cast<Uint16>(periodFrames_);
         want.callback = &SdlCaptureStream::callback;
         want.userdata = this;
         SDL_AudioSpec have{};
@@ -59,7 +72,11 @@ public:
                 SDL_OpenAudioDevice(deviceName.isEmpty() ? nullptr : name.constData(), 1, &want, &have, 0);
         }
         if (device_ == 0) {
-            return fail(error, QStringLiteral("cannot open the capture device: %1"));
+            if (error) {
+                *error = QStringLiteral("cannot open the capture device: %1")
+                             .arg(QString::fromUtf8(SDL_GetError()));
+            }
+            return false;
         }
         SDL_PauseAudioDevice(device_, 0);
         return true;
@@ -81,33 +98,26 @@ public:
     }
 
     bool waitForData(std::size_t samples, int timeoutMs) override {
-        const std::size_t frames = std::clamp<std::size_t>(
-            (samples + std::size_t(channels_) - 1) / std::size_t(channels_), 1, ring_.capacity());
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
-        // Posts left from earlier rounds say nothing about this one.
-        while (SDL_SemTryWait(sem_) == 0) {
+        notifyWhen(std::max<std::size_t>(samples, 1));
+        const std::size_t frames = wanted(std::max<std::size_t>(samples, 1));
+        if (ring_.available() < frames) {
+            pollfd ready{ready_, POLLIN, 0};
+            ::poll(&ready, 1, std::max(timeoutMs, 0));
         }
-        wantedFrames_.store(frames);
-        std::atomic_thread_fence(std::memory_order_seq_cst); // pairs with the callback's
-        bool enough = ring_.available() >= frames;
-        while (!enough && !woken_.exchange(false)) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) {
-                break;
-            }
-            SDL_SemWaitTimeout(sem_, static_cast<Uint32>(left.count()));
-            enough = ring_.available() >= frames;
-        }
-        wantedFrames_.store(0);
-        woken_.store(false);
-        return enough;
+        return ring_.available() >= frames;
     }
 
-    void wakeReader() override {
-        woken_.store(true);
-        SDL_SemPost(sem_);
+    int readyDescriptor() const override { return ready_; }
+
+    void notifyWhen(std::size_t samples) override {
+        std::uint64_t told = 0;
+        [[maybe_unused]] const ssize_t cleared = ::read(ready_, &told, sizeof told);
+        const std::size_t frames = samples == 0 ? 0 : wanted(samples);
+        wantedFrames_.store(frames);
+        std::atomic_thread_fence(std::memory_order_seq_cst); // pairs with the callback's
+        if ((frames != 0 && ring_.available() >= frames) || lostTold_.load()) {
+            tell();
+        }
     }
 
     std::uint64_t overruns() const override { return overruns_.load(); }
@@ -119,17 +129,28 @@ public:
     }
 
 private:
-    bool fail(QString* error, const QString& text) {
-        if (error) {
-            *error = text.arg(QString::fromUtf8(SDL_GetError()));
-        }
-        return false;
+    // Whole frames, at least one, and no more than the ring holds.
+    std::size_t wanted(std::size_t samples) const {
+        const std::size_t ch = static_cast<std::size_t>(channels_);
+        return std::clamp<std::size_t>((samples + ch - 1) / ch, 1, ring_.capacity());
     }
 
-    // SDL's capture thread: copies into the ring and wakes a reader once what it waits for is there;
-    // never locks or allocates.
+    void tell() const {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(ready_, &one, sizeof one);
+    }
+
+    // SDL's capture thread: copies into the ring and tells the reader once what it waits for is
+    // there; never locks or allocates. The device id is set before the callback first runs.
     static void callback(void* user, Uint8* stream, int len) {
         auto* self = static_cast<SdlCaptureStream*>(user);
+        // A device that has gone delivers silence from then on: none of it is kept.
+        if (SDL_GetAudioDeviceStatus(self->device_) == SDL_AUDIO_STOPPED) {
+            if (!self->lostTold_.exchange(true)) {
+                self->tell();
+            }
+            return;
+        }
         const auto* in = reinterpret_cast<const std::int16_t*>(stream);
         const std::size_t frames = static_cast<std::size_t>(len) / (sizeof(std::int16_t) * self->channels_);
         const std::size_t written = self->ring_.write(in, frames);
@@ -137,23 +158,25 @@ private:
             self->overruns_.fetch_add((frames - written) * static_cast<std::uint64_t>(self->channels_));
         }
         // With the reader's fence between its wish and its look at the ring: either it sees these
-        // frames, or this sees what it waits for.
+        // frames, or this sees what it waits for. The exchange tells it once for each wish.
         std::atomic_thread_fence(std::memory_order_seq_cst);
-        const std::size_t wanted = self->wantedFrames_.load();
-        if (wanted != 0 && self->ring_.available() >= wanted) {
-            SDL_SemPost(self->sem_);
+        std::size_t wanted = self->wantedFrames_.load();
+        if (wanted != 0 && self->ring_.available() >= wanted &&
+            self->wantedFrames_.compare_exchange_strong(wanted, 0)) {
+            self->tell();
         }
     }
 
     const int rate_;
     const int channels_;
+    const int periodFrames_;
     FrameRing<std::int16_t> ring_;
-    SDL_sem* sem_ = nullptr;
+    const int ready_; // eventfd: readable once the reader has what it asked for
     SDL_AudioDeviceID device_ = 0;
     bool sdlStarted_ = false;
     std::atomic<std::uint64_t> overruns_{0};
-    std::atomic<std::size_t> wantedFrames_{0}; // what the waiting reader waits for; 0: nobody waits
-    std::atomic<bool> woken_{false};
+    std::atomic<std::size_t> wantedFrames_{0}; // what the reader waits for; 0: nothing
+    std::atomic<bool> lostTold_{false};
 };
 
 } // namespace
@@ -180,7 +203,7 @@ std::vector<CaptureDeviceInfo> Engine::captureDevices() {
 }
 
 std::unique_ptr<CaptureStream> Engine::openCapture(const QString& deviceName, int sampleRate, int channels,
-                                                   QString* error) {
+                                                   QString* error, int periodFrames) {
     if (sampleRate < 8000 || sampleRate > 192000 || channels < 1 || channels > 2) {
         if (error) {
             *error = QStringLiteral("unsupported capture format: %1 Hz, %2 channels")
@@ -189,7 +212,7 @@ std::unique_ptr<CaptureStream> Engine::openCapture(const QString& deviceName, in
         }
         return nullptr;
     }
-    auto stream = std::make_unique<SdlCaptureStream>(sampleRate, channels);
+    auto stream = std::make_unique<SdlCaptureStream>(sampleRate, channels, periodFrames);
     if (!stream->open(deviceName, error)) {
         return nullptr;
     }

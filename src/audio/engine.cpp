@@ -12,7 +12,8 @@
 //   whose callback stops coming (a server that hangs) counts as lost too, without being closed. The
 //   supervisor closes a lost device and opens the default one again every second, off the UI thread.
 // - Parking. While nothing can sound the supervisor holds the device still (see park()), so that an
-//   idle program wakes neither SDL's device thread nor the sound server.
+//   idle program wakes neither SDL's device thread nor the sound server, and after a while closes it
+//   (see closeAtRest()).
 // - Underruns. SDL 2 tells nothing of the server's own underflows, so the callback measures them on
 //   the device's clock: the frames it has handed over say when the next request is due; a request
 //   later than the whole device buffer lasts means the device ran dry.
@@ -51,6 +52,8 @@ constexpr auto kRecentCallback = std::chrono::milliseconds(80);
 constexpr auto kReopenInterval = std::chrono::seconds(1);
 // A device whose callback has not come for this long has stopped taking sound.
 constexpr auto kStallLimit = std::chrono::milliseconds(1500);
+// How long SDL's thread plays silence before a parked device is closed (see closeAtRest()).
+constexpr auto kCloseSettle = std::chrono::milliseconds(300);
 // The device's clock may run this much slower than the system's before its lateness adds up.
 constexpr double kClockTolerance = 0.005;
 // Real-time priority of the device thread: above every ordinary thread, below a sound server's own.
@@ -97,6 +100,7 @@ struct Engine::Impl {
         options.maxVoices = std::max(options.maxVoices, 1);
         voiceSlots = std::make_unique<std::atomic<VoiceCore*>[]>(static_cast<std::size_t>(options.maxVoices));
         parkFrames = std::max(1, static_cast<int>(std::int64_t(options.parkAfterMs) * kSampleRate / 1000));
+        options.closeAfterMs = std::max(options.closeAfterMs, 0);
         owned.reserve(static_cast<std::size_t>(options.maxVoices));
     }
 
@@ -270,11 +274,41 @@ struct Engine::Impl {
         }
     }
 
+    // A device closed at rest opens again (on failure it stays closed and is tried once a second).
     void unpark() {
         deviceEpoch.fetch_add(1, std::memory_order_release);
         lastCallbackNs.store(nowNs(), std::memory_order_relaxed);
         stir.unpark();
+        if (closedAtRest.exchange(false, std::memory_order_acq_rel)) {
+            std::lock_guard sdl(sdlDeviceMutex());
+            openDevice(nullptr);
+        } else {
+            SDL_UnlockAudioDevice(device);
+        }
+    }
+
+    // Parked for closeAfterMs: the device is closed, since an open stream, even one that takes
+    // nothing, keeps the sound server's output running at the stream's latency (a recording of the
+    // output's monitor, as the VU meter's may be, then gets a block every few milliseconds). SDL's
+    // thread is let go paused and plays silence a moment first: closed straight after its stream
+    // ran dry, the close would wait some four times as long for the server to take the stream up
+    // again. A stir meanwhile takes the device back at once. Closing holds SDL's device table for
+    // some 50 ms, which an open of another device then waits for.
+    void closeAtRest() {
+        SDL_PauseAudioDevice(device, 1);
         SDL_UnlockAudioDevice(device);
+        if (stir.wakeup().sleepFor(kCloseSettle) || stir.serial() != parkedStirs ||
+            quit.load(std::memory_order_acquire)) {
+            SDL_PauseAudioDevice(device, 0);
+            deviceEpoch.fetch_add(1, std::memory_order_release);
+            lastCallbackNs.store(nowNs(), std::memory_order_relaxed);
+            stir.unpark();
+            return;
+        }
+        const int granted = grantedFrames.load();
+        closeDevice();
+        grantedFrames.store(granted); // what it asks for again
+        closedAtRest.store(true, std::memory_order_release);
     }
 
     // The supervisor's thread: watches the device, reopens a lost one, parks and unparks it. Ends on
@@ -284,7 +318,13 @@ struct Engine::Impl {
         bool stalled = false;
         auto nextTry = Clock::now();
         while (true) {
-            if (stir.parked()) {
+            if (stir.parked() && !closedAtRest.load(std::memory_order_acquire)) {
+                if (!stir.wakeup().sleepFor(std::chrono::milliseconds(options.closeAfterMs)) &&
+                    !quit.load(std::memory_order_acquire) && stir.serial() == parkedStirs) {
+                    closeAtRest();
+                    continue;
+                }
+            } else if (stir.parked()) {
                 stir.wakeup().sleep();
             } else {
                 stir.wakeup().sleepFor(kWatchInterval);
@@ -296,7 +336,15 @@ struct Engine::Impl {
                 if (stir.serial() == parkedStirs) {
                     continue;
                 }
+                const bool reopening = closedAtRest.load(std::memory_order_acquire);
                 unpark();
+                if (reopening) {
+                    realtimeTried = false; // a new device thread
+                    if (device == 0) {
+                        say("the output device could not be opened again; playback holds until it opens");
+                        nextTry = Clock::now() + kReopenInterval;
+                    }
+                }
             }
             if (device == 0) {
                 if (Clock::now() >= nextTry) {
@@ -338,7 +386,9 @@ struct Engine::Impl {
                 }
             }
         }
-        if (stir.parked()) {
+        if (closedAtRest.exchange(false, std::memory_order_acq_rel)) {
+            stir.unpark();
+        } else if (stir.parked()) {
             unpark(); // SDL's close waits for its device thread
         }
     }
@@ -421,9 +471,10 @@ struct Engine::Impl {
     std::atomic<bool> parkAsked{false};      // callback -> supervisor: quiet for parkFrames
     std::atomic<std::uint32_t> parkStirs{0}; // ... since this stir
     std::atomic<bool> listenerChanging{false};
-    std::uint32_t lastStirs = 0;   // audio thread only
-    int quietFrames = 0;           // audio thread only
-    std::uint32_t parkedStirs = 0; // supervisor only
+    std::atomic<bool> closedAtRest{false}; // supervisor -> anyone: parked, and the device closed
+    std::uint32_t lastStirs = 0;           // audio thread only
+    int quietFrames = 0;                   // audio thread only
+    std::uint32_t parkedStirs = 0;         // supervisor only
 
     std::thread supervisor;
     std::atomic<bool> quit{false};
@@ -537,7 +588,8 @@ void Engine::masterTap(std::span<float, 2 * kSpectrumFrames> out) const {
 void Engine::setMasterListener(std::function<void(std::span<const float>)> listener,
                                std::function<void()> beforeMix) {
     // A parked device runs again first (a recording gets every period, silent ones too), and does not
-    // park again before the listener is in: the supervisor lets go of SDL's lock at the stir.
+    // park again before the listener is in: the supervisor lets go of SDL's lock at the stir (or opens
+    // the device, closed at rest, with the listener already in).
     impl_->listenerChanging.store(true, std::memory_order_release);
     impl_->stir.stir();
     {
@@ -570,6 +622,10 @@ std::uint64_t Engine::deviceUnderruns() const {
 
 bool Engine::deviceParked() const {
     return impl_->stir.parked();
+}
+
+bool Engine::deviceClosedAtRest() const {
+    return impl_->closedAtRest.load(std::memory_order_acquire);
 }
 
 } // namespace kelvane::audio

@@ -84,6 +84,9 @@ public:
     // could not be played.
     virtual double duration() const = 0;
     virtual std::int64_t durationFrames() const = 0;
+    // Whether the length is known for the file last opened (or that it could not be played); false
+    // for a voice that has never opened one.
+    virtual bool durationKnown() const = 0;
 };
 
 // A voice that a producer thread of the caller's feeds with raw samples (the CD's reader): 44100 Hz,
@@ -117,8 +120,13 @@ struct CaptureDeviceInfo {
     bool monitorOfOutput = false; // captures what the speakers play
 };
 
+// The capture device's period when its reader asks for none: 1024 frames, about 23 ms.
+inline constexpr int kCaptureFrames = 1024;
+
 // A capture device opened at a given rate and channel count. Its device thread pushes 16-bit
-// interleaved samples into a lock-free queue; read() takes them on the reader's own thread.
+// interleaved samples into a lock-free queue, a period at a time; read() takes them on the reader's
+// own thread. A reader is woken only once what it asked for is there (or the device is lost), so a
+// reader that takes whole buffers wakes once a buffer, not for every piece the device delivers.
 class CaptureStream {
 public:
     virtual ~CaptureStream() = default;
@@ -127,12 +135,13 @@ public:
     // Copies up to out.size() samples that have arrived, oldest first; returns how many. Never blocks.
     virtual std::size_t read(std::span<std::int16_t> out) = 0;
     // Blocks the calling (reader) thread until at least `samples` samples wait to be read, or the
-    // timeout passes, or wakeReader() is called; whether they wait. A reader that wants a whole
-    // buffer asks for it and is woken once, not for every piece the device delivers.
+    // timeout passes, or the device is lost; whether they wait.
     virtual bool waitForData(std::size_t samples, int timeoutMs) = 0;
-    // Ends the reader's waitForData() at once (or the next one, when none is under way); any thread
-    // may call it.
-    virtual void wakeReader() = 0;
+    // For a reader on an event loop: a descriptor that becomes readable once the samples last asked
+    // for with notifyWhen() wait to be read (at once when they already do), and once the device is
+    // lost. It stays readable until the next notifyWhen(); notifyWhen(0) asks for nothing.
+    virtual int readyDescriptor() const = 0;
+    virtual void notifyWhen(std::size_t samples) = 0;
     // Samples lost because the reader fell behind.
     virtual std::uint64_t overruns() const = 0;
     // Whether the device has gone (unplugged, or its sound server ended): nothing more will come.
@@ -150,6 +159,8 @@ public:
         // with nothing queued; no master listener) the open device stands still until something
         // may sound again.
         int parkAfterMs = 1000;
+        // Standing still for this long more, it is closed, until something may sound again.
+        int closeAfterMs = 5000;
     };
 
     explicit Engine(Options options);
@@ -210,14 +221,20 @@ public:
     // other threads can leave that CPU to it.
     int audioThreadCpu() const;
     // Whether the device stands still because nothing can sound (Options::parkAfterMs): SDL's device
-    // thread is held before its callback, so it wakes neither itself nor the sound server. Any
-    // command that may make a voice sound, and a master listener, start it again at once.
+    // thread is held before its callback, so it wakes neither itself nor the sound server, and after
+    // Options::closeAfterMs more the device is closed (an open stream keeps the server's output
+    // running at the stream's latency, and a recording of its monitor gets a block every few ms).
+    // Any command that may make a voice sound, and a master listener, start it again at once (a
+    // closed one opens first, which takes a few ms).
     bool deviceParked() const;
+    // Whether the parked device is closed.
+    bool deviceClosedAtRest() const;
 
     // Capture devices, and opening one. Returns nullptr, with the reason in error, when it fails.
     static std::vector<CaptureDeviceInfo> captureDevices();
+    // periodFrames: how many frames the device delivers at a time (up to 65535).
     std::unique_ptr<CaptureStream> openCapture(const QString& deviceName, int sampleRate, int channels,
-                                               QString* error = nullptr);
+                                               QString* error = nullptr, int periodFrames = kCaptureFrames);
 
 private:
     struct Impl;

@@ -225,6 +225,9 @@ double VoiceImpl::duration() const {
 std::int64_t VoiceImpl::durationFrames() const {
     return duration_.load();
 }
+bool VoiceImpl::durationKnown() const {
+    return durationKnown_.load(std::memory_order_acquire);
+}
 
 bool VoiceImpl::commandPending(std::uint32_t seenSerial) const {
     return commandSerial_.load(std::memory_order_acquire) != seenSerial;

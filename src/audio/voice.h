@@ -186,6 +186,7 @@ public:
     void seek(double seconds) override;
     double duration() const override;
     std::int64_t durationFrames() const override;
+    bool durationKnown() const override;
 
     void waitReady(int frames) override;
 

@@ -120,8 +120,12 @@ bool WaveInRecorder::StartRecord(std::int32_t samplerate, std::int16_t Channels)
     format.blockAlign = std::uint16_t(Channels * (16 / 8));
     format.avgBytesPerSec = format.blockAlign * format.samplesPerSec;
 
+    // The device records two buffers at a time: its thread and this one wake once for two GotData,
+    // and a handler that acts on every second buffer (the needles) keeps its cadence.
+    const std::int32_t periodBytes =
+        bufferSize_ / format.blockAlign * format.blockAlign * std::min<std::int32_t>(bufferCount_, 2);
     MessageWindow* receiver = MessageWindow::FromHandle(window_);
-    if (driver_.Open(&device_, selectedDevice_, format, receiver) != kNoError || !device_) {
+    if (driver_.Open(&device_, selectedDevice_, format, periodBytes, receiver) != kNoError || !device_) {
         device_.reset();
         DestroyWaveInWindow();
         return false;

@@ -1,6 +1,6 @@
 // WaveInRecorder: captures the sound card's input into a small ring of 16-bit buffers and hands
 // each filled buffer to its owner through GotData, then gives the buffer back to the device. The
-// device fills the buffers on its own thread and posts each one to a hidden window, whose routed
+// device records two buffers at a time and posts each filled one to a hidden window, whose routed
 // messages reach OnWaveInMessage on the UI thread; GotData therefore runs there, between other
 // events, in the order the device filled the buffers.
 //

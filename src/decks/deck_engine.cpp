@@ -92,6 +92,8 @@ std::uint32_t DeckEngine::LoadDeck(std::int16_t deck, const QString& path) {
     d.Handle = c.StreamCreateFile(0, name.constData(), 0, 0, 0);
     if (actVol_)
         actVol_();
+    if (deckStirred_)
+        deckStirred_();
     return d.Handle;
 }
 
@@ -99,8 +101,8 @@ void DeckEngine::PlayDeck(std::int16_t deck) {
     DeckChannel& d = Decks[deck];
     const BASS_BOOL answer = ready_ ? library_->calls().StreamPlay(d.Handle, 0, BASS_SAMPLE_LOOP) : 0;
     d.State = answer == 1 ? 1 : 2;
-    if (d.State == 1 && playStarted_)
-        playStarted_();
+    if (d.State == 1 && deckStirred_)
+        deckStirred_();
 }
 
 void DeckEngine::PauseDeck(std::int16_t deck) {
@@ -119,8 +121,8 @@ void DeckEngine::ResumeDeck(std::int16_t deck) {
     if (ready_)
         library_->calls().ChannelResume(Decks[deck].Handle);
     Decks[deck].State = 1;
-    if (playStarted_)
-        playStarted_();
+    if (deckStirred_)
+        deckStirred_();
 }
 
 void DeckEngine::SetDeckVolume(std::int16_t deck, std::int16_t volume) {

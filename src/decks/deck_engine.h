@@ -75,8 +75,9 @@ public:
 
     // The main window's ActVol: applies the cross-fader's volumes to both decks.
     void setActVol(std::function<void()> actVol) { actVol_ = std::move(actVol); }
-    // Told whenever a deck's State becomes 1 (playing); what follows the playing decks rests until then.
-    void setPlayStarted(std::function<void()> started) { playStarted_ = std::move(started); }
+    // Told whenever a deck loads a stream or its State becomes 1 (playing): what follows the decks
+    // (their readouts, the analysers) rests until then.
+    void setDeckStirred(std::function<void()> stirred) { deckStirred_ = std::move(stirred); }
 
     // The library's calls once InitBass has opened it; nullptr before.
     const bass::BassCalls* calls() const { return library_ ? &library_->calls() : nullptr; }
@@ -91,7 +92,7 @@ private:
     std::unique_ptr<bass::BassLibrary> library_;
     bool ready_ = false; // every call resolved
     std::function<void()> actVol_;
-    std::function<void()> playStarted_;
+    std::function<void()> deckStirred_;
 };
 
 // True when a file of that path exists; an error during the lookup counts as no file.

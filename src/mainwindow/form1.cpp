@@ -515,10 +515,16 @@ search::Mp3FolderBrowser* Form1::mp3FolderBrowser() {
     return mp3Folders_.get();
 }
 
-void Form1::paintEvent(QPaintEvent*) {
+void Form1::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     Skin& skin = services_.skin ? *services_.skin : skin_;
-    painter.drawPixmap(0, 0, skin.dashboard(size()));
+    const QPixmap& dashboard = skin.dashboard(size());
+    // One rectangle of the exposed region at a time: through a region of several (the clock's colons,
+    // every second) the picture is blended span by span on Qt's thread pool, which wakes its threads.
+    for (const QRect& exposed : event->region()) {
+        painter.setClipRect(exposed);
+        painter.drawPixmap(0, 0, dashboard);
+    }
     if (!painted_) {
         painted_ = true;
         emit firstFramePainted();

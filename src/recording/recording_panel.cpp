@@ -85,7 +85,9 @@ Form100& RecordingPanel::form100() {
                 form100_ = nullptr;
             window->deleteLater();
             returnToIdle();
+            Timer25.wake();
         });
+        connect(window->txtfilename, &QLineEdit::textChanged, this, [this] { Timer25.wake(); });
         window->Load();
     }
     return *form100_;
@@ -126,6 +128,7 @@ void RecordingPanel::Command47_Click() {
     // Cancelled, refused (the window has said why) or closed meanwhile: nothing records.
     if (!window || !window->Capturing())
         returnToIdle();
+    Timer25.wake();
 }
 
 void RecordingPanel::Command48_Click() {
@@ -161,6 +164,9 @@ void RecordingPanel::Timer25_Timer() {
     Form100& window = form100();
     if (!window.txtfilename->text().isEmpty() && !Label38->isHidden() && window.Capturing())
         Timer24.setEnabled(true);
+    // Its next ticks would do the same until the console starts a recording, the file name changes
+    // or the window goes (each wakes it).
+    Timer25.rest();
 }
 
 void RecordingPanel::Timer24_Timer() {

@@ -6,7 +6,9 @@
 // while the window's capture control really records; a paused recording holds the clock. It also
 // holds the main window's own capture control AudioCapture1, which never records and is only told
 // to stop. A start that the window cancels, refuses or cannot make, a recording that ends by
-// itself and a window closed mid-recording all bring the console back to idle.
+// itself and a window closed mid-recording all bring the console back to idle. Between the things
+// that can change what it finds (a recording started from the console, the window's file name, the
+// window closed) the poll rests.
 #pragma once
 
 #include "platform/forms/timer.h"

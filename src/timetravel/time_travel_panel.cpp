@@ -260,6 +260,13 @@ TimeTravelPanel::TimeTravelPanel(QWidget* host, forms::LayoutScaler& scaler, Tim
         ColonPhase.setEnabled(false);
         Timer10.setEnabled(true);
     });
+    for (const int n : {1, 2, 3, 6})
+        connect(MorphDisplay(n), &segmentdisplay::MorphDisplay::propertyChanged, this,
+                [this](const QString& name) {
+                    if (name == QLatin1String("Value"))
+                        WakeCopies();
+                });
+    connect(AlarmSetting, &QLineEdit::textChanged, this, [this] { Timer8.wake(); });
 }
 
 TimeTravelPanel::~TimeTravelPanel() {
@@ -560,6 +567,20 @@ void TimeTravelPanel::StartClock() {
     Timer3.setEnabled(true);
     Timer2.setEnabled(true);
     Timer1.setEnabled(true);
+    WakeCopies();
+}
+
+std::array<QString, 5> TimeTravelPanel::RowSources() const {
+    return {Label2->text(), MorphDisplay(3)->Value(), MorphDisplay(6)->Value(), MorphDisplay(2)->Value(),
+            MorphDisplay(1)->Value()};
+}
+
+void TimeTravelPanel::WakeCopies() {
+    if (RowSources() != copied_)
+        Timer3.wake();
+    const auto name = MonthNameOfNumber(Text8);
+    if (Timer1.Enabled() && name && Label2->text() != *name)
+        Timer2.wake();
 }
 
 void TimeTravelPanel::ClearDestination() {
@@ -610,18 +631,24 @@ void TimeTravelPanel::Timer1_Tick() {
 }
 
 void TimeTravelPanel::Timer2_Tick() {
-    if (!Timer1.Enabled())
-        return;
-    if (const auto name = MonthNameOfNumber(Text8))
-        Label2->setText(*name);
+    if (Timer1.Enabled()) {
+        if (const auto name = MonthNameOfNumber(Text8))
+            Label2->setText(*name);
+    }
+    Timer2.rest(); // its next ticks would write the same
+    WakeCopies();
 }
 
 void TimeTravelPanel::Timer3_Tick() {
+    const std::array<QString, 5> sources = RowSources();
     Label3->setText(Label2->text());
     MorphDisplay(13)->SetValue(MorphDisplay(3)->Value());
     MorphDisplay(5)->SetValue(MorphDisplay(6)->Value());
     MorphDisplay(4)->SetValue(MorphDisplay(2)->Value());
     MorphDisplay(8)->SetValue(MorphDisplay(1)->Value());
+    if (sources == copied_)
+        Timer3.rest(); // copied already: nothing changed
+    copied_ = sources;
 }
 
 void TimeTravelPanel::Timer9_Tick() {
@@ -672,6 +699,7 @@ void TimeTravelPanel::Timer8_Tick() {
     if (AlarmSetting->text().size() > 12)
         AlarmSetting->clear();
     FFF = AlarmSetting->text();
+    Timer8.rest(); // until the entry is edited
 }
 
 void TimeTravelPanel::Command8_Click() {
@@ -731,6 +759,7 @@ void TimeTravelPanel::Command1_Click() {
     Timer4.setEnabled(true);
     Timer5.setEnabled(true);
     Timer6.setEnabled(false);
+    WakeCopies();
 }
 
 void TimeTravelPanel::Timer4_Tick() {
@@ -744,6 +773,7 @@ void TimeTravelPanel::Timer5_Tick() {
         Timer4.setEnabled(false);
         Label2->setText(Label1->text());
         Timer6.setEnabled(true);
+        WakeCopies();
     }
     if (JumpSpeed == 88)
         Command2_Click();
@@ -766,6 +796,7 @@ void TimeTravelPanel::Timer6_Tick() {
         Timer5.setEnabled(false);
         Timer1.setEnabled(true);
         Timer4.setEnabled(false);
+        WakeCopies();
     }
     MorphDisplay(10)->SetValue(QString::number(JumpSpeed));
 }

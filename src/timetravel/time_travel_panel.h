@@ -9,6 +9,11 @@
 //
 // Everything runs on the UI thread, in click handlers and in ticks of forms::Timer; the clock, the
 // sound player, the message boxes and what a keypad press does to other panels are given to it.
+//
+// Three timers copy what other steps write: Timer3 the present row into the last-departed row,
+// Timer2 the month's name into the present row, Timer8 the entry into FFF. Once a tick has written
+// what is already there, each rests until what it copies from changes (WakeCopies, the entry's
+// edits), and its next tick then comes when it would have come.
 #pragma once
 
 #include "platform/forms/timer.h"
@@ -179,6 +184,11 @@ private:
     QDateTime Now() const;
     void PlaySound(const QString& fileName);
     void ShowColons(bool shown);
+    // The present row's month label and displays 3, 6, 2 and 1, which Timer3 copies.
+    std::array<QString, 5> RowSources() const;
+    // Wakes Timer2 and Timer3 where their next tick would change what is shown; every step that
+    // writes what they copy from calls it.
+    void WakeCopies();
     static void Call(const std::function<void()>& hook) {
         if (hook)
             hook();
@@ -199,7 +209,8 @@ private:
     };
     std::array<DisplayDesign, 13> designs_{};
     std::vector<QPointer<QWidget>> owned_;
-    qint64 colonsLitAt_ = -1; // clock time of the last Timer9 tick, ms since the epoch
+    qint64 colonsLitAt_ = -1;       // clock time of the last Timer9 tick, ms since the epoch
+    std::array<QString, 5> copied_; // what Timer3 copied last
 };
 
 } // namespace kelvane::timetravel

@@ -746,6 +746,57 @@ TEST(EngineDevice, NothingOfThePlaceLeftPlaysAfterASeek) {
     EXPECT_GT(noise, 50);
 }
 
+// Parked for closeAfterMs more, the device is closed (the engine stays started); a play opens it
+// again and the voice goes on from where it stood; a listener set while it is closed is in before the
+// first period of the device it opens; stopping a closed device leaves nothing open.
+TEST(EngineDevice, AParkedDeviceClosesAfterAWhileAndOpensAgainWhereItWas) {
+    QTemporaryDir dir;
+    const auto level = [](long long frame) {
+        return 0.1 + double(frame % 1000) / 2000.0;
+    };
+    ASSERT_TRUE(
+        fx::writeWav(dir.filePath("level.wav"), 2.0, [&](long long frame, int) { return level(frame); }));
+    Engine engine({.parkAfterMs = 50, .closeAfterMs = 100});
+    ASSERT_TRUE(engine.start());
+    Voice* v = engine.createVoice("v");
+    ASSERT_TRUE(v->open(dir.filePath("level.wav")));
+    v->play();
+    ASSERT_TRUE(waitForDevice([&] { return v->positionFrames() > kSampleRate / 20; }));
+    v->pause();
+    const std::int64_t held = v->positionFrames();
+    ASSERT_TRUE(waitForDevice([&] { return engine.deviceClosedAtRest(); }));
+    EXPECT_TRUE(engine.deviceParked());
+    EXPECT_TRUE(engine.deviceOpen());
+    EXPECT_EQ(engine.audioThreadCpu(), -1);
+    EXPECT_GT(engine.deviceFrames(), 0) << "what it asks for again";
+    EXPECT_EQ(v->positionFrames(), held);
+
+    std::atomic<long long> periods{0};
+    std::atomic<bool> heard{false};
+    float first = 0.0f; // written by the audio thread before heard
+    engine.setMasterListener([&](std::span<const float> period) {
+        periods.fetch_add(1, std::memory_order_relaxed);
+        for (std::size_t i = 0; i < period.size() && !heard.load(std::memory_order_relaxed); i += 2) {
+            if (period[i] != 0.0f) {
+                first = period[i];
+                heard.store(true, std::memory_order_release);
+            }
+        }
+    });
+    ASSERT_TRUE(waitForDevice([&] { return periods.load() > 0; }));
+    EXPECT_FALSE(engine.deviceClosedAtRest());
+    v->play();
+    ASSERT_TRUE(waitForDevice([&] { return heard.load(std::memory_order_acquire); }));
+    EXPECT_NEAR(first, level(held), 1e-4);
+
+    engine.setMasterListener({});
+    v->stop();
+    ASSERT_TRUE(waitForDevice([&] { return engine.deviceClosedAtRest(); }));
+    engine.stopDevice();
+    EXPECT_FALSE(engine.deviceOpen());
+    EXPECT_FALSE(engine.deviceClosedAtRest());
+}
+
 // The CD's voice plays all the time and is fed only while a disc plays: with nothing queued it lets
 // the device park, and a push starts it again.
 TEST(EngineDevice, APlayingStreamWithNothingQueuedParksAndAPushStartsIt) {

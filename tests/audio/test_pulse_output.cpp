@@ -217,6 +217,43 @@ TEST_F(PulseOutput, AParkedDeviceStartsWithNothingCut) {
                 startMs[0], startMs[1]);
 }
 
+// A device that has stood parked a while is closed: the server has no stream of ours left to run
+// its output for, and a play opens the device again with nothing of the song cut.
+TEST_F(PulseOutput, ADeviceClosedAtRestLeavesTheServerAndStartsWithNothingCut) {
+    const long long fileFrames = makeTone("tone.wav", 0.5);
+    const QString recording = dir.filePath("monitor.raw");
+    fx::MonitorRecording monitor(*server, recording);
+    QString error;
+    ASSERT_TRUE(monitor.start(&error)) << error.toStdString();
+    Engine engine({.parkAfterMs = 300, .closeAfterMs = 300});
+    ASSERT_TRUE(engine.start(&error)) << error.toStdString();
+    Voice* voice = engine.createVoice("tone");
+    ASSERT_TRUE(voice->open(dir.filePath("tone.wav"), &error)) << error.toStdString();
+    ASSERT_TRUE(runEventsUntil([&] { return engine.deviceClosedAtRest(); }, kServerWaitMs));
+    EXPECT_TRUE(
+        server->pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")})
+            .trimmed()
+            .isEmpty())
+        << "a stream of ours is still on the server";
+    const long long at = QFileInfo(recording).size() / 4;
+    voice->play();
+    ASSERT_TRUE(runEventsUntil([&] { return voice->state() == VoiceState::Ended; }, kServerWaitMs));
+    QThread::msleep(200);
+    monitor.stop();
+    engine.stopDevice();
+
+    const auto samples = monitor.samples();
+    ASSERT_GT(static_cast<long long>(samples.size()), 2 * at);
+    const auto part = std::span<const std::int16_t>(samples).subspan(static_cast<std::size_t>(2 * at));
+    const fx::ToneReport report = fx::checkTone(part, kMaxGapMs);
+    ASSERT_GE(report.firstToneFrame, 0) << "nothing was heard";
+    EXPECT_EQ(breaks(report), 0) << describe(report);
+    const long long startedFrom = fx::tonePositionAt(part, report.firstToneFrame + 20, fileFrames) - 20;
+    EXPECT_NEAR(double(startedFrom), 0.0, kSampleRate / 50.0) << "the start was cut";
+    std::printf("from play() to the first frame on the monitor from a device closed at rest: %.1f ms\n",
+                1000.0 * double(report.firstToneFrame) / kSampleRate);
+}
+
 TEST_F(PulseOutput, AServerGoneWhileParkedIsNoticedWhenSoundStarts) {
     const long long fileFrames = makeTone("song.wav", 5.0);
     fx::StderrCapture log(dir.filePath("stderr.txt"));

@@ -42,6 +42,7 @@ TEST_F(Recorder, StartOpensPreparesStartsThenQueuesAndStopUndoesIt) {
     EXPECT_EQ(driver.log.format.blockAlign, 4);
     EXPECT_EQ(driver.log.format.avgBytesPerSec, 176400u);
     EXPECT_EQ(driver.log.openedDevice, -1);
+    EXPECT_EQ(driver.log.periodBytes, 2 * 10240); // two buffers a period: one wake-up for both
     EXPECT_EQ(driver.log.calls,
               (QStringList{"open -1", "prepare 0", "prepare 1", "prepare 2", "prepare 3", "prepare 4",
                            "start", "add 0", "add 1", "add 2", "add 3", "add 4"}));
@@ -148,6 +149,7 @@ TEST_F(Recorder, BufferSettings) {
     ASSERT_TRUE(rec->SetBufferSize(4097)); // odd: rounded up to whole samples
     ASSERT_TRUE(rec->StartRecord(22050, 1));
     EXPECT_EQ(driver.log.calls.filter("add").size(), 5);
+    EXPECT_EQ(driver.log.periodBytes, 2 * 4096); // whole frames of two buffers
     // A new count between two recordings: the next start has that many, and its stop undoes them all.
     ASSERT_TRUE(rec->SetBufferCount(8));
     EXPECT_TRUE(rec->StopRecord());
@@ -160,6 +162,12 @@ TEST_F(Recorder, BufferSettings) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].first, 7);
     EXPECT_EQ(got[0].size, 2049u);
+
+    // One buffer: a period is that buffer.
+    ASSERT_TRUE(rec->StopRecord());
+    ASSERT_TRUE(rec->SetBufferCount(1));
+    ASSERT_TRUE(rec->StartRecord(44100, 2));
+    EXPECT_EQ(driver.log.periodBytes, 4096);
 }
 
 TEST_F(Recorder, DestroyingWhileRecordingStopsTheDeviceAndTheWindow) {

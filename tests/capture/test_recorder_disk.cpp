@@ -1,6 +1,6 @@
 // The recorder through the whole capture path: the audio engine's SDL capture on SDL's "disk"
-// driver, which reads its input from a file, into the wave-in layer's thread and the recorder's
-// routed window. The input is generated here: stereo, the left channel a full-scale sine, the
+// driver, which reads its input from a file, into the wave-in device on this thread and the
+// recorder's routed window. The input is generated here: stereo, the left channel a full-scale sine, the
 // right one silent.
 #include "audio/engine.h"
 #include "capture/wavein_recorder.h"

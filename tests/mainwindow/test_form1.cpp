@@ -678,6 +678,52 @@ TEST_F(Form1Test, AWindowAtRestRepaintsNothingWhileItsTimersTick) {
     form->Command13_Click();
 }
 
+// The window at rest, nothing playing: the timers whose ticks would change nothing until something
+// plays, is loaded, seeked, typed or started rest, each kept on; those that still show or look at
+// something (the clock, the colons, the marquee, the slideshow's folder) tick on.
+TEST_F(Form1Test, AtRestTheTimersWithNothingToDoRest) {
+    withDecks();
+    auto form = makeForm(true);
+    form->Load();
+    form->show();
+    decks::DjConsole* console = form->djConsole();
+    ASSERT_NE(console, nullptr);
+    ASSERT_NE(form->recordingPanel(), nullptr);
+    ASSERT_NE(form->search(), nullptr);
+    TrackDisplayPanel& track = form->jukebox()->trackDisplay();
+    Slideshow& slideshow = form->jukebox()->slideshow();
+    timetravel::TimeTravelPanel& time = form->timePanel();
+    const std::vector<std::pair<const char*, forms::Timer*>> resting = {
+        {"Timer11", &track.Timer11},
+        {"Timer2", &time.Timer2},
+        {"Timer3", &time.Timer3},
+        {"Timer8", &time.Timer8},
+        {"Timer12", &form->jukebox()->Timer12},
+        {"Timer13", &form->jukebox()->Timer13},
+        {"Timer20", &form->search()->Timer20},
+        {"Timer25", &form->recordingPanel()->Timer25},
+        {"Timer150", &console->panel().Timer150()},
+        {"Timer200", &console->analyzers().Timer200()},
+        {"TimeDJ", &console->SFader().TimeDJ()}};
+    const std::vector<std::pair<const char*, forms::Timer*>> ticking = {
+        {"Timer16", &track.Timer16},
+        {"Timer1", &time.Timer1},
+        {"Timer9", &time.Timer9},
+        {"Timer14", &form->jukebox()->Timer14},
+        {"Timer60", &slideshow.Timer60}};
+    for (int tick = 0; tick < 40; ++tick) // a second of the track slider's ticks
+        for (const auto& list : {resting, ticking})
+            for (const auto& [name, timer] : list)
+                timer->fire();
+    for (const auto& [name, timer] : resting) {
+        EXPECT_TRUE(timer->Enabled()) << name;
+        EXPECT_TRUE(timer->resting()) << name;
+    }
+    for (const auto& [name, timer] : ticking)
+        EXPECT_FALSE(timer->resting()) << name;
+    form->Command13_Click();
+}
+
 TEST_F(Form1Test, MissingDeckLibraryEndsTheProgramAtItsStep) {
     decks::DeckEngine deckEngine;
     decks = &deckEngine;

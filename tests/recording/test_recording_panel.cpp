@@ -192,6 +192,33 @@ TEST_F(RecordingPanelTest, ARecordingThatEndsEarlyReturnsTheConsoleToIdle) {
     EXPECT_TRUE(panel->loadedForm100()->isHidden());
 }
 
+// The poll rests once it has loaded the window and found nothing to start: a recording started from
+// the console, a new file name and a window closed wake it, and the clock starts as before.
+TEST_F(RecordingPanelTest, ThePollRestsUntilSomethingItLooksAtChanges) {
+    panel->Timer25.fire();
+    ASSERT_NE(panel->loadedForm100(), nullptr);
+    EXPECT_TRUE(panel->Timer25.resting());
+    EXPECT_TRUE(panel->Timer25.Enabled());
+    panel->loadedForm100()->txtfilename->setText(folder + "/other.mp3");
+    EXPECT_FALSE(panel->Timer25.resting()) << "the file name changed";
+    panel->Timer25.fire();
+    EXPECT_TRUE(panel->Timer25.resting());
+
+    panel->Command47->click();
+    EXPECT_FALSE(panel->Timer25.resting()) << "a recording from the console";
+    panel->Timer25.fire();
+    EXPECT_TRUE(panel->Timer24.Enabled());
+    panel->Command48->click();
+
+    panel->Timer25.fire();
+    ASSERT_TRUE(panel->Timer25.resting());
+    panel->loadedForm100()->close();
+    EXPECT_FALSE(panel->Timer25.resting()) << "the window went: the next poll loads another";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    panel->Timer25.fire();
+    EXPECT_NE(panel->loadedForm100(), nullptr);
+}
+
 TEST_F(RecordingPanelTest, PropertiesShowsTheWindowMaximisedAndUnloadEndsIt) {
     panel->Command51->click();
     Form100* form = panel->loadedForm100();

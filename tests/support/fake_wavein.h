@@ -33,6 +33,7 @@ struct FakeWaveInLog {
     QObject* receiver = nullptr;
     wavein::WaveFormat format;
     int openedDevice = -2;
+    std::int32_t periodBytes = 0; // what the last open asked to record at a time
     bool open = false;
 };
 
@@ -90,8 +91,9 @@ public:
         return index >= 0 && index < names.size() ? names[index] : QString();
     }
     int Open(std::unique_ptr<wavein::WaveInDevice>* device, int index, const wavein::WaveFormat& format,
-             QObject* receiver) override {
+             std::int32_t periodBytes, QObject* receiver) override {
         log.calls << QStringLiteral("open %1").arg(index);
+        log.periodBytes = periodBytes;
         if (log.failOpen)
             return wavein::kErrorBadDevice;
         log.receiver = receiver;

@@ -1,5 +1,5 @@
 // The clock rows under a driven clock: the present row and its month, the bottom row's copy, the
-// once-a-second entry checks and the colons' blinking.
+// once-a-second entry checks and the colons' blinking; the copying timers' rests.
 #include "time_machine_fixture.h"
 
 #include <QComboBox>
@@ -254,4 +254,50 @@ TEST(ClockRows, ControlsSitAtTheirDesignPlacesWithTheirSettings) {
     EXPECT_GE(p.Combo1->x(), 1022);
     for (QWidget* w : std::initializer_list<QWidget*>{p.Command5, p.Command6, p.Label8, p.Label23, p.Frame4})
         EXPECT_TRUE(w->isHidden());
+}
+
+// Two machines side by side, one whose copying timers rest as in the event loop and one whose every
+// timer ticks: through a new year's minute, the keypad, a loaded destination and a whole jump,
+// everything shown is the same at every step, while the resting machine's copies tick far less.
+TEST(ClockRows, TheCopyingTimersRestAndEverythingShownStaysTheSame) {
+    const QDateTime start(QDate(2018, 12, 31), QTime(23, 59, 0));
+    TimeMachine resting(start), ticking(start);
+    resting.honourRests = true;
+    const auto both = [&](const auto& step) {
+        step(resting);
+        step(ticking);
+    };
+    const auto shown = [](TimeMachine& m) {
+        QStringList all = m.presentRow() + m.departedRow() + m.destinationRow();
+        all << m.panel->FFF << m.panel->AlarmSetting->text() << m.value(10)
+            << (m.panel->Picture2->isHidden() ? "dark" : "lit")
+            << (m.panel->Picture5->isHidden() ? "unloaded" : "loaded");
+        return all;
+    };
+    const auto run = [&](int ms, const char* what) {
+        for (int step = 0; step < ms; step += 100) {
+            resting.advance(100);
+            ticking.advance(100);
+            ASSERT_EQ(shown(resting).join(" | ").toStdString(), shown(ticking).join(" | ").toStdString())
+                << what << ", " << step << " ms in";
+        }
+    };
+    both([](TimeMachine& m) { m.startUp(); });
+    ASSERT_NO_FATAL_FAILURE(run(65000, "the new year"));
+    ASSERT_EQ(resting.presentRow(), (QStringList{"JAN", "1", "2019", "0", "0"}));
+    both([](TimeMachine& m) { m.press("0704195514"); });
+    ASSERT_NO_FATAL_FAILURE(run(3000, "digits"));
+    both([](TimeMachine& m) { m.press("30"); });
+    ASSERT_NO_FATAL_FAILURE(run(1500, "the whole entry"));
+    both([](TimeMachine& m) { m.panel->Command8_Click(); });
+    ASSERT_NO_FATAL_FAILURE(run(2000, "loaded"));
+    both([](TimeMachine& m) {
+        m.boxes.queueAnswer(kelvane::forms::MsgResult::Yes);
+        m.panel->Command3_Click();
+    });
+    ASSERT_NO_FATAL_FAILURE(run(50000, "the jump"));
+    ASSERT_EQ(resting.destinationRow(), (QStringList{"JUL", "04", "1955", "14", "30"}));
+    EXPECT_LT(resting.ticks(resting.panel->Timer3), ticking.ticks(ticking.panel->Timer3) / 10);
+    EXPECT_LT(resting.ticks(resting.panel->Timer2), ticking.ticks(ticking.panel->Timer2) / 4);
+    EXPECT_LT(resting.ticks(resting.panel->Timer8), ticking.ticks(ticking.panel->Timer8) / 4);
 }

@@ -1,6 +1,7 @@
 // A time machine on a design-sized host under a driven clock. Time moves only when a test calls
 // advance(): the clock steps 100 ms at a time and each running timer ticks (through fire()) when
-// its interval has passed since it was switched on or last ticked, in the order given below.
+// its interval has passed since it was switched on or last ticked, in the order given below. With
+// honourRests, a timer that rests keeps its count but does not tick, as in the event loop.
 #pragma once
 
 #include "platform/forms/layout_scaler.h"
@@ -31,6 +32,13 @@ public:
 };
 
 struct TimeMachine {
+    struct Driven {
+        forms::Timer* timer;
+        int elapsed;
+        bool wasActive;
+        int ticks = 0;
+    };
+
     // player: what plays the panel's sounds (a recording stand-in when none is given).
     explicit TimeMachine(QDateTime start = QDateTime(QDate(2018, 3, 3), QTime(9, 5)),
                          SoundPlayer* player = nullptr,
@@ -103,7 +111,7 @@ struct TimeMachine {
                 t.elapsed += 100;
                 if (t.elapsed >= t.timer->Interval()) {
                     t.elapsed = 0;
-                    t.timer->fire();
+                    tick(t);
                 }
             }
             for (auto& t : timers) {
@@ -135,8 +143,22 @@ struct TimeMachine {
         if (reversed)
             std::reverse(due.begin(), due.end());
         for (Driven* t : due)
-            t->timer->fire();
+            tick(*t);
         clicked();
+    }
+
+    void tick(Driven& t) {
+        if (honourRests && t.timer->resting())
+            return;
+        ++t.ticks;
+        t.timer->fire();
+    }
+    // How often the timer has ticked.
+    int ticks(const forms::Timer& timer) const {
+        for (const Driven& t : timers)
+            if (t.timer == &timer)
+                return t.ticks;
+        return 0;
     }
 
     // Timers switched on by a click count from the click.
@@ -163,11 +185,7 @@ struct TimeMachine {
         return {panel->Label1->text(), value(7), value(9), value(11), value(12)};
     }
 
-    struct Driven {
-        forms::Timer* timer;
-        int elapsed;
-        bool wasActive;
-    };
+    bool honourRests = false;
 
     QDateTime now;
     std::unique_ptr<QWidget> host;

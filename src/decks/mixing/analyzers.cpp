@@ -123,6 +123,7 @@ void SpectrumAnalyzers::DrawBars(QImage& strip, const QImage& barPicture, const 
 void SpectrumAnalyzers::Timer200Tick() {
     if (!decks_)
         return;
+    bool drew = false;
     for (int d = 1; d <= 2; ++d) {
         decks_->ReadDeckSpectrum(d);
         const DeckSpectrum& spectrum = decks_->Spectrum(d);
@@ -139,7 +140,10 @@ void SpectrumAnalyzers::Timer200Tick() {
             target->copyFrom(abuff_, QRect(0, 0, kCopyWidth, kCopyHeight));
         abuff_.fill(Qt::black);
         drawn = target ? Drawn{target, target->picture().cacheKey(), spectrum} : Drawn{};
+        drew = true;
     }
+    if (!drew && !decks_->DeckPlaying(1) && !decks_->DeckPlaying(2))
+        timer200_.rest();
 }
 
 } // namespace kelvane::decks

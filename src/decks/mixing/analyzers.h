@@ -11,6 +11,9 @@
 //
 // Each analyser keeps its picture at design size (137 x 31 pixels) and shows it scaled to the
 // widget, so its look follows the window's scaling without changing which bins it shows.
+//
+// A tick that draws nothing new while neither deck plays leaves the pictures as the next ticks
+// would: the timer then rests until a deck loads or plays (DecksStirred).
 #pragma once
 
 #include "decks/mixing/mixing_decks.h"
@@ -75,6 +78,8 @@ public:
 
     // One tick: deck 1, then deck 2, whatever their state.
     void Timer200Tick();
+    // A deck has loaded or started: its spectrum may change again.
+    void DecksStirred() { timer200_.wake(); }
 
     // The bar picture: 2 x 26, the ramp's 13 colours in rows 0 to 12 and mirrored in rows 13 to 25.
     static QImage BarPicture();

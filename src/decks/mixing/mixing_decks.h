@@ -19,12 +19,14 @@ public:
     virtual void SetDeckVolume(int deck, int volume) = 0;
 };
 
-// The analysers' side: read a deck's spectrum into its record, then look at it.
+// The analysers' side: read a deck's spectrum into its record, then look at it; and whether the deck
+// plays (a deck that does not play keeps the spectrum it has until it loads or plays again).
 class DeckSpectra {
 public:
     virtual ~DeckSpectra() = default;
     virtual void ReadDeckSpectrum(int deck) = 0;
     virtual const DeckSpectrum& Spectrum(int deck) const = 0;
+    virtual bool DeckPlaying(int deck) const = 0;
 };
 
 // Auto DJ's side: a deck's track list and the item it loaded last.

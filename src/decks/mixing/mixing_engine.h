@@ -41,6 +41,9 @@ public:
         static const DeckSpectrum silence{};
         return valid(deck) ? engine_.Decks[static_cast<std::size_t>(deck)].Spectrum : silence;
     }
+    bool DeckPlaying(int deck) const override {
+        return valid(deck) && engine_.Decks[static_cast<std::size_t>(deck)].State == 1;
+    }
     int ListCount(int deck) const override { return valid(deck) && listCount_ ? listCount_(deck) : 0; }
     int CurrentItem(int deck) const override {
         return valid(deck) ? engine_.Decks[static_cast<std::size_t>(deck)].CurrentItem : 0;

@@ -123,11 +123,14 @@ DeckPanel::DeckPanel(QWidget* frame9, forms::LayoutScaler& scaler, DeckPanelServ
     timer150_.setInterval(100);
     connect(&timer150_, &forms::Timer::Tick, this, &DeckPanel::Timer150_Tick);
     timer150_.setEnabled(true);
-    services_.engine->setPlayStarted([this] { timer150_.wake(); });
+    services_.engine->setDeckStirred([this] {
+        timer150_.wake();
+        emit DeckStirred();
+    });
 }
 
 DeckPanel::~DeckPanel() {
-    services_.engine->setPlayStarted({});
+    services_.engine->setDeckStirred({});
 }
 
 void DeckPanel::buildDeck(int d) {

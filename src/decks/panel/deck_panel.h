@@ -128,6 +128,8 @@ public:
 signals:
     // Every file of an "Add Dir" folder for deck d is in the list.
     void FolderAdded(int d);
+    // A deck has loaded a stream or started playing.
+    void DeckStirred();
 
 private:
     struct Deck {

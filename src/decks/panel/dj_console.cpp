@@ -34,6 +34,7 @@ DjConsole::DjConsole(QWidget* frame9, forms::LayoutScaler& scaler, DjConsoleServ
     panel_->placeAnalyzer(1, analyzer1);
     panel_->placeAnalyzer(2, analyzer2);
     analyzers_ = new SpectrumAnalyzers(mixing_.get(), analyzer1, analyzer2, this);
+    connect(panel_, &DeckPanel::DeckStirred, analyzers_, &SpectrumAnalyzers::DecksStirred);
 
     effects_ = new SoundEffects(frame9, scaler, services.programFolder, services.WindowsMediaPlayer1,
                                 services.boxes, this);

@@ -44,6 +44,15 @@ QString RunDialog(QWidget* parent, const FileDialogRequest& request, bool save) 
     return dialog->selectedFiles().value(0);
 }
 
+// Whether the song has ended (or was stopped), for SHUFFLE's and CONT's timers. A song that does not
+// play ends only by a command to the player, which wakes the timer: until then it rests.
+bool SongEnded(mediaplayer::MediaPlayer& player, forms::Timer& mode) {
+    const int state = player.playState();
+    if (state != mediaplayer::MediaPlayer::StoppedOrEnded && state != mediaplayer::MediaPlayer::PlayingState)
+        mode.rest();
+    return state == mediaplayer::MediaPlayer::StoppedOrEnded;
+}
+
 } // namespace
 
 std::unique_ptr<QFileDialog> MakeSongListDialog(QWidget* parent, const FileDialogRequest& request,
@@ -152,6 +161,10 @@ JukeboxPanel::JukeboxPanel(JukeboxServices services, JukeboxContainers container
     connect(&Timer12, &forms::Timer::Tick, this, &JukeboxPanel::Timer12_Timer);
     connect(&Timer13, &forms::Timer::Tick, this, &JukeboxPanel::Timer13_Timer);
     connect(&Timer14, &forms::Timer::Tick, this, &JukeboxPanel::Timer14_Timer);
+    connect(services_.media, &mediaplayer::MediaPlayer::commanded, this, [this] {
+        Timer12.wake();
+        Timer13.wake();
+    });
 }
 
 JukeboxPanel::~JukeboxPanel() {
@@ -453,7 +466,7 @@ void JukeboxPanel::Playlist_DblClick() {
 }
 
 void JukeboxPanel::Timer12_Timer() {
-    if (Media().playState() != 1)
+    if (!SongEnded(Media(), Timer12))
         return;
     const int count = Playlist->ListCount();
     if (count == 0)
@@ -466,7 +479,7 @@ void JukeboxPanel::Timer12_Timer() {
 }
 
 void JukeboxPanel::Timer13_Timer() {
-    if (Media().playState() != 1)
+    if (!SongEnded(Media(), Timer13))
         return;
     if (!Playlist->setListIndex(Playlist->ListIndex() + 1))
         return; // the end of the list: silent, and tried again next second

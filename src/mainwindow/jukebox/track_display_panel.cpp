@@ -86,6 +86,10 @@ TrackDisplayPanel::TrackDisplayPanel(mediaplayer::MediaPlayer& media, QWidget* f
         layout_.emplace_back(w, w->geometry());
 
     connect(&Timer11, &forms::Timer::Tick, this, &TrackDisplayPanel::Timer11_Timer);
+    connect(&media_, &mediaplayer::MediaPlayer::commanded, this, [this] {
+        standingTicks_ = 0;
+        Timer11.wake();
+    });
     connect(&Timer16, &forms::Timer::Tick, this, &TrackDisplayPanel::Timer16_Timer);
     connect(TimeSlider, &controls::Slider::Change, this, &TrackDisplayPanel::TimeSlider_Change);
     connect(TimeSlider, &controls::Slider::MouseMove, this, [this] { TimeSlider_MouseMove(); });
@@ -98,7 +102,19 @@ void TrackDisplayPanel::RegisterLayout(forms::LayoutScaler& scaler) const {
 }
 
 void TrackDisplayPanel::Timer11_Timer() {
+    // A second of ticks; the ticks of a standing player after it show nothing new.
+    constexpr int kStandingTicks = 40;
+    const Reading reading{media_.controls.currentPosition(), media_.currentMedia.duration(),
+                          media_.URL().isEmpty()};
+    const bool standing =
+        media_.playState() != mediaplayer::MediaPlayer::PlayingState && media_.currentMedia.durationKnown();
+    standingTicks_ = standing && reading == shown_ ? standingTicks_ + 1 : 0;
+    shown_ = reading;
     ShowPosition(media_);
+    if (standingTicks_ >= kStandingTicks) {
+        standingTicks_ = 0;
+        Timer11.rest();
+    }
 }
 
 void TrackDisplayPanel::ShowPosition(mediaplayer::MediaPlayer& player) {

@@ -3,6 +3,11 @@
 // copies, the title marquee lbltitle stepped every 800 ms (Timer16), the web address shown when
 // the pointer is over the track slider, and the balance slider Slider1.
 //
+// A player that stands (not playing, its length known) shows the same at every tick of Timer11:
+// after a second of ticks that read nothing new, the timer rests until the player's next command
+// (which the user's drag of the slider is too). The second covers what the player's worker still
+// settles after a command.
+//
 // The controls live in the main window's containers: lbltitle in the playlist frame, the sliders
 // and the large readouts in the track strip, the small labels in the lower strip.
 #pragma once
@@ -66,7 +71,16 @@ public:
     QLabel* Label13;   // lower strip: the web address
 
 private:
+    // What a tick of Timer11 shows is made of these.
+    struct Reading {
+        double position = 0, duration = 0;
+        bool noFile = true;
+        bool operator==(const Reading&) const = default;
+    };
+
     mediaplayer::MediaPlayer& media_;
+    Reading shown_;
+    int standingTicks_ = 0; // ticks in a row that read what the one before read, the player standing
     TitleMarquee marquee_;
     std::vector<std::pair<QWidget*, QRect>> layout_;
 };

@@ -3,6 +3,8 @@
 
 #include "platform/files/native_path.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -44,6 +46,8 @@ std::optional<MediaPlayer::FileStamp> MediaPlayer::stampOf(const QString& path) 
 }
 
 void MediaPlayer::setURL(const QString& path) {
+    // Whatever comes of it, what the player reports may have changed.
+    const auto told = qScopeGuard([this] { emit commanded(); });
     url_ = path;
     if (!voice_) {
         return;
@@ -101,18 +105,21 @@ void Controls::play() {
     if (player_.voice_) {
         player_.voice_->play();
     }
+    emit player_.commanded();
 }
 
 void Controls::pause() {
     if (player_.voice_) {
         player_.voice_->pause();
     }
+    emit player_.commanded();
 }
 
 void Controls::stop() {
     if (player_.voice_) {
         player_.voice_->stop();
     }
+    emit player_.commanded();
 }
 
 double Controls::currentPosition() const {
@@ -123,10 +130,15 @@ void Controls::setCurrentPosition(double seconds) {
     if (player_.voice_) {
         player_.voice_->seek(seconds);
     }
+    emit player_.commanded();
 }
 
 double Media::duration() const {
     return player_.voice_ ? player_.voice_->duration() : 0.0;
+}
+
+bool Media::durationKnown() const {
+    return !player_.voice_ || player_.url_.isEmpty() || player_.voice_->durationKnown();
 }
 
 int Settings::volume() const {

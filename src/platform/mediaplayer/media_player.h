@@ -39,6 +39,8 @@ private:
 class Media {
 public:
     double duration() const; // seconds; 0 until known, and for a file that cannot be played
+    // Whether duration() is final: no file, or a file whose length is known (or that cannot play).
+    bool durationKnown() const;
 
 private:
     friend class MediaPlayer;
@@ -87,6 +89,11 @@ public:
     static float gainForVolume(int volume);
 
     audio::Voice* voice() const { return voice_; }
+
+signals:
+    // Every command that may change what the player reports (a file, play, pause, stop, a new
+    // position): what follows the player may rest until the next one.
+    void commanded();
 
 private:
     friend class Controls;

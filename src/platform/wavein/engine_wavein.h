@@ -1,7 +1,7 @@
 // Capture devices of the audio engine as wave-in devices: the engine's capture list is the device
 // list (the default input first in the engine's order, and the monitor of our own output where the
-// audio system offers one), and an opened device reads the engine's capture stream on the wave-in
-// capture thread.
+// audio system offers one), and an opened device reads the engine's capture stream, opened with the
+// device's period, on the owner's thread (stream_device.h).
 #pragma once
 
 #include "platform/wavein/wavein.h"
@@ -21,7 +21,7 @@ public:
     int DeviceCount() override;
     QString DeviceName(int index) override;
     int Open(std::unique_ptr<WaveInDevice>* device, int index, const WaveFormat& format,
-             QObject* receiver) override;
+             std::int32_t periodBytes, QObject* receiver) override;
 
 private:
     audio::Engine& engine_;

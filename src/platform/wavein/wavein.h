@@ -1,9 +1,8 @@
-// The wave-in device layer: a capture device that records into buffers its owner hands it, on a
-// thread of its own, and posts every filled buffer to the owner's receiver object as a window
-// message event (MM_WIM_DATA, lParam = the buffer's header), in the order it filled them. The
-// owner's UI thread then handles the buffer and queues it again. The calls mirror the classic
-// wave-in interface: open, prepare, add, start, stop, reset, unprepare, close; each returns 0 on
-// success and a non-zero error otherwise.
+// The wave-in device layer: a capture device that records into buffers its owner hands it and posts
+// every filled buffer to the owner's receiver object as a window message event (MM_WIM_DATA, lParam =
+// the buffer's header), in the order it filled them. The owner's UI thread then handles the buffer and
+// queues it again. The calls mirror the classic wave-in interface: open, prepare, add, start, stop,
+// reset, unprepare, close; each returns 0 on success and a non-zero error otherwise.
 //
 // Ownership: a buffer belongs to the device from AddBuffer until its event is posted, and to the
 // owner from then until it is added again; the device never touches a buffer it has returned.
@@ -68,8 +67,7 @@ private:
     std::intptr_t lParam_;
 };
 
-// One open capture device. Close() (or the destructor) stops its thread before returning, so
-// nothing is posted to the receiver afterwards.
+// One open capture device. Nothing is posted to the receiver after Close() (or the destructor).
 class WaveInDevice {
 public:
     virtual ~WaveInDevice() = default;
@@ -91,8 +89,10 @@ public:
     // The device's product name as the system gives it (it may carry NUL padding).
     virtual QString DeviceName(int index) = 0;
     // Opens device (kWaveMapper for the default) in format, posting returned buffers to receiver.
+    // periodBytes: how much the device records at a time (whole buffers of the owner's, so that the
+    // buffers one period fills are returned together, after one wake-up of each thread).
     virtual int Open(std::unique_ptr<WaveInDevice>* device, int index, const WaveFormat& format,
-                     QObject* receiver) = 0;
+                     std::int32_t periodBytes, QObject* receiver) = 0;
 };
 
 // A driver with no devices: every open fails, nothing else happens.
@@ -100,7 +100,7 @@ class NoWaveInDriver final : public WaveInDriver {
 public:
     int DeviceCount() override { return 0; }
     QString DeviceName(int) override { return {}; }
-    int Open(std::unique_ptr<WaveInDevice>*, int, const WaveFormat&, QObject*) override {
+    int Open(std::unique_ptr<WaveInDevice>*, int, const WaveFormat&, std::int32_t, QObject*) override {
         return kErrorBadDevice;
     }
 };

@@ -99,6 +99,8 @@ SearchPanel::SearchPanel(SearchServices services, SearchContainers containers, Q
     connect(&Timer20, &forms::Timer::Tick, this, &SearchPanel::Timer20_Timer);
     connect(&Timer21, &forms::Timer::Tick, this, &SearchPanel::Timer21_Timer);
     connect(&Timer23, &forms::Timer::Tick, this, &SearchPanel::Timer23_Timer);
+    connect(services_.WindowsMediaPlayer1, &mediaplayer::MediaPlayer::commanded, this,
+            [this] { Timer20.wake(); });
     if (!containers_.frameLater)
         BuildFrame();
 }
@@ -153,6 +155,7 @@ void SearchPanel::BuildFrame() {
     if (scaler_)
         for (std::size_t i = firstNew; i < layout_.size(); ++i)
             scaler_->add(layout_[i].first, layout_[i].second);
+    Timer20.wake(); // a status line to follow
 }
 
 void SearchPanel::Place(QWidget* control, const char* name, const QRect& rect, const QFont& font) {
@@ -191,6 +194,7 @@ void SearchPanel::setStatus(const QColor& colour, const QString& text) {
     palette.setColor(QPalette::WindowText, colour);
     Label26->setPalette(palette);
     Label26->setText(text);
+    Timer20.wake();
 }
 
 QString SearchPanel::selectedPath() const {
@@ -292,12 +296,14 @@ void SearchPanel::Command43_Click() {
         return; // "Mixer can not open." has been shown
     jukebox.Media().setURL(jukebox.SongTitle);
     Label26->clear();
+    Timer20.wake();
 }
 
 void SearchPanel::Command40_Click() {
     mainwindow::JukeboxPanel& jukebox = *services_.jukebox;
     jukebox.SongTitle = jukebox.Playlist->List(jukebox.Playlist->ListIndex());
     Label26->clear();
+    Timer20.wake();
     services_.WindowsMediaPlayer1->controls.stop();
     if (services_.openCdAudio && !services_.openCdAudio())
         return; // the panel stays open
@@ -351,12 +357,17 @@ void SearchPanel::LstV1_DblClick() {
 }
 
 void SearchPanel::Timer20_Timer() {
-    if (!Label26)
-        return; // no status line yet, and ADD hidden as it would be
-    if (Label26->text().isEmpty())
-        Command39->hide();
-    else if (services_.WindowsMediaPlayer1->controls.currentPosition() != 0)
-        Command39->show();
+    // No status line yet: ADD is hidden as it would be.
+    if (Label26) {
+        if (Label26->text().isEmpty())
+            Command39->hide();
+        else if (services_.WindowsMediaPlayer1->controls.currentPosition() != 0)
+            Command39->show();
+    }
+    // Until the status line changes or the preview is commanded (both wake it), the ticks of a
+    // preview that does not play would do the same.
+    if (services_.WindowsMediaPlayer1->playState() != mediaplayer::MediaPlayer::PlayingState)
+        Timer20.rest();
 }
 
 void SearchPanel::Timer21_Timer() {

@@ -1,6 +1,6 @@
 // The spectrum analysers: the bar picture, the rows a magnitude fills, and what each deck's analyser
-// shows after a tick (pixel checks on the analysers' pictures), and that a deck that stands repaints
-// nothing.
+// shows after a tick (pixel checks on the analysers' pictures), that a deck that stands repaints
+// nothing, and that the timer rests while no deck plays and its ticks would draw nothing new.
 #include "decks/mixing/analyzers.h"
 #include "mixing_fakes.h"
 #include "support/paint_log.h"
@@ -24,9 +24,11 @@ QRgb rampRow(int row) {
 
 struct FakeSpectra : DeckSpectra {
     DeckSpectrum spectrum[2] = {};
+    bool playing[2] = {false, false};
     std::vector<int> reads;
     void ReadDeckSpectrum(int deck) override { reads.push_back(deck); }
     const DeckSpectrum& Spectrum(int deck) const override { return spectrum[deck - 1]; }
+    bool DeckPlaying(int deck) const override { return playing[deck - 1]; }
 };
 
 DeckSpectrum filled(float magnitude) {
@@ -202,4 +204,46 @@ TEST(SpectrumAnalyzers, AStandingDeckRepaintsNothing) {
     expectBars(
         two->picture(), [](int) { return 6; }, [](int, int y) { return rampRow(y - 6); }, "0.1 still");
     EXPECT_EQ(PaintLog::OnScreen(one), one->picture());
+}
+
+// The timer rests once a tick draws nothing new while neither deck plays: the ticks it then skips
+// would have left both pictures as they are. A playing deck keeps it going even while its spectrum
+// holds still, and a deck that loads or plays wakes it; its next tick draws what changed.
+TEST(SpectrumAnalyzers, TheTimerRestsWhileNoDeckPlaysAndNothingNewWouldBeDrawn) {
+    SpectrumAnalyzer one, two;
+    FakeSpectra decks;
+    SpectrumAnalyzers analysers(&decks, &one, &two);
+    auto& timer = analysers.Timer200();
+    decks.playing[0] = true;
+    decks.spectrum[0] = filled(0.1f);
+    timer.fire();
+    timer.fire(); // the same spectrum, but the deck plays: it may change at any tick
+    EXPECT_FALSE(timer.resting());
+
+    // The deck stops as its last spectrum comes: that tick draws it, the next one rests.
+    decks.playing[0] = false;
+    decks.spectrum[0] = filled(0.05f);
+    timer.fire();
+    EXPECT_FALSE(timer.resting());
+    const QImage stopped = one.picture(), other = two.picture();
+    timer.fire();
+    EXPECT_TRUE(timer.resting());
+    EXPECT_TRUE(timer.Enabled());
+    // What the skipped ticks would have shown: the same.
+    for (int tick = 0; tick < 5; ++tick)
+        timer.fire();
+    EXPECT_EQ(one.picture(), stopped);
+    EXPECT_EQ(two.picture(), other);
+    EXPECT_TRUE(timer.resting());
+
+    // A deck loads (its stream's spectrum is new) or plays: awake, and the next tick draws it.
+    analysers.DecksStirred();
+    EXPECT_FALSE(timer.resting());
+    decks.spectrum[1] = filled(0.146f);
+    timer.fire();
+    expectBars(
+        two.picture(), [](int) { return 0; }, [](int, int y) { return rampRow(y); }, "the stirred deck");
+    EXPECT_EQ(one.picture(), stopped);
+    timer.fire();
+    EXPECT_TRUE(timer.resting());
 }

@@ -1,6 +1,6 @@
 // The mixing parts wired to an engine of the deck engine's shape: the fader's volumes reach both
 // decks, a load takes the fader's volume, the analysers draw the records' spectra and Auto DJ reads
-// the records' CurrentItem.
+// the records' CurrentItem and see a deck play by its record's State.
 #include "decks/mixing/analyzers.h"
 #include "decks/mixing/auto_dj.h"
 #include "decks/mixing/mixing_engine.h"
@@ -17,6 +17,7 @@ using namespace kelvane::decks;
 namespace {
 
 struct Record {
+    std::int32_t State = 0;
     std::array<float, 257> Spectrum{};
     std::int16_t CurrentItem = 0;
 };
@@ -80,6 +81,12 @@ TEST(MixingEngine, FaderAnalysersAndAutoDjOnTheEngine) {
     EXPECT_EQ(engine.spectrumReads, (std::vector<int>{1, 2}));
     EXPECT_EQ(two.picture().pixel(4, 6) & 0xFFFFFFu, 0xCF2810u);
     EXPECT_EQ(two.picture().pixel(4, 5) & 0xFFFFFFu, 0u);
+    // A deck plays while its record's State is 1.
+    EXPECT_FALSE(decks.DeckPlaying(2));
+    engine.Decks[2].State = 1;
+    EXPECT_TRUE(decks.DeckPlaying(2));
+    engine.Decks[2].State = 2;
+    EXPECT_FALSE(decks.DeckPlaying(2));
 
     // Deck numbers other than 1 and 2 reach nothing.
     decks.SetDeckVolume(0, 5);
@@ -87,6 +94,7 @@ TEST(MixingEngine, FaderAnalysersAndAutoDjOnTheEngine) {
     EXPECT_EQ(engine.volume[0], -1);
     EXPECT_EQ(decks.Spectrum(7)[1], 0.0f);
     EXPECT_EQ(decks.CurrentItem(0), 0);
+    EXPECT_FALSE(decks.DeckPlaying(3));
 }
 
 TEST(MixingEngine, ActVolHookOutlivesTheFader) {

@@ -4,7 +4,11 @@
 #include "panel_fixture.h"
 
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
+
+#include <cmath>
+#include <numbers>
 
 using namespace kelvane;
 using namespace kelvane::testing;
@@ -101,6 +105,40 @@ TEST_F(DjConsoleTest, EveryPartHasItsPlaceOnThePanel) {
     console_->effects().button(5)->click();
     EXPECT_EQ(effectsPlayer_.calls.value(1),
               "URL " + QStringLiteral(KELVANE_TEST_PROGRAM_DIR) + "/Thunder.mp3");
+}
+
+// The analysers rest while no deck plays; a deck that plays wakes them and they follow its spectrum;
+// once it is paused, one tick draws its last spectrum and the rest would draw the same.
+TEST_F(DjConsoleTest, TheAnalysersRestWhileNoDeckPlaysAndWakeWhenOneStarts) {
+    decks::DeckPanel& panel = console_->panel();
+    auto& timer = console_->analyzers().Timer200();
+    const decks::SpectrumAnalyzer* analyzer = console_->analyzers().analyzer(1);
+    timer.fire();
+    timer.fire();
+    EXPECT_TRUE(timer.resting()) << "no deck plays: nothing new to draw";
+    const QImage still = analyzer->picture();
+
+    const QString one = song(QStringLiteral("A - One.mp3"));
+    panel.AddtoList(1, one);
+    panel.List1(1)->setCurrentItem(panel.List1(1)->topLevelItem(0));
+    panel.cmdPlay1(1)->click();
+    EXPECT_FALSE(timer.resting()) << "a deck that starts playing wakes them";
+    fakes::FakeVoice* voice = voiceOf(one);
+    ASSERT_NE(voice, nullptr);
+    voice->tap = [](int i) { // a 1 kHz tone
+        return 0.25f * static_cast<float>(std::sin(2 * std::numbers::pi * 1000.0 * i / 44100.0));
+    };
+    timer.fire();
+    const QImage playing = analyzer->picture();
+    EXPECT_NE(playing, still);
+    EXPECT_FALSE(timer.resting());
+
+    panel.cmdPause1(1)->click();
+    timer.fire(); // nothing new: the paused deck's tap holds
+    EXPECT_TRUE(timer.resting());
+    for (int tick = 0; tick < 3; ++tick)
+        timer.fire();
+    EXPECT_EQ(analyzer->picture(), playing);
 }
 
 } // namespace

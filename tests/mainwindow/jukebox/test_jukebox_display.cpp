@@ -55,6 +55,62 @@ TEST_F(JukeboxTest, PositionTickWithoutASongOnlyWritesTheValue) {
     EXPECT_EQ(t.Label10->text(), "\\00:00");
 }
 
+// The position timer rests once the song stands (nothing loaded, paused or ended; its length known)
+// and a second of ticks has read nothing new; the ticks it then skips would have shown the same, and
+// every command to the player (a song, play, pause, a seek from the slider) wakes it.
+TEST_F(JukeboxTest, ThePositionTimerRestsWhileTheSongStandsAndWhatItShowsStaysTheSame) {
+    auto& t = panel->trackDisplay();
+    auto& timer = t.Timer11;
+    timer.setEnabled(true);
+    const auto ticks = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            timer.fire();
+    };
+    const auto shown = [&] {
+        return QStringList{QString::number(t.TimeSlider->Value()), QString::number(t.TimeSlider->Max()),
+                           t.Label11->text(), t.Label10->text()};
+    };
+    ticks(40); // a second: nothing loaded
+    EXPECT_TRUE(timer.resting());
+    EXPECT_TRUE(timer.Enabled());
+    EXPECT_EQ(t.TimeSlider->Value(), 0);
+
+    addSongs({song("long.wav", 61)});
+    doubleClick(0);
+    EXPECT_FALSE(timer.resting()) << "a new song wakes it";
+    render(2.5);
+    ticks(2);
+    EXPECT_EQ(shown(), (QStringList{"2", "61", "00:02", "/01:01"}));
+    ticks(60); // a playing song moves on: however alike the ticks, it never rests
+    EXPECT_FALSE(timer.resting());
+
+    panel->Command24->click(); // PAUSE
+    render(1);
+    ticks(39);
+    EXPECT_FALSE(timer.resting()) << "less than a second of ticks";
+    ticks(1);
+    EXPECT_TRUE(timer.resting());
+    const QStringList paused = shown();
+    ticks(80); // what the skipped ticks would have shown
+    EXPECT_EQ(shown(), paused);
+
+    t.TimeSlider_Change(30); // the user's drag, released at 0:30: a seek
+    EXPECT_FALSE(timer.resting());
+    ticks(1);
+    EXPECT_EQ(shown(), (QStringList{"30", "61", "00:30", "/01:01"}));
+
+    media.controls.play();
+    EXPECT_FALSE(timer.resting());
+    render(40); // to the end
+    ASSERT_EQ(media.playState(), 1);
+    ticks(41);
+    EXPECT_TRUE(timer.resting());
+    const QStringList ended = shown();
+    EXPECT_EQ(ended, (QStringList{"61", "61", "01:01", "/01:01"}));
+    ticks(40);
+    EXPECT_EQ(shown(), ended);
+}
+
 TEST_F(JukeboxTest, MarqueeTickScrollsThePathAndCopiesTheLabels) {
     auto& t = panel->trackDisplay();
     t.Timer16.setEnabled(true);

@@ -268,6 +268,35 @@ TEST_F(JukeboxTest, ContinuePlaysOnSkipsAnUnplayableEntryAndStaysSilentAtTheEnd)
     EXPECT_EQ(panel->Playlist->ListIndex(), 2);
 }
 
+// SHUFFLE's and CONT's timers look for a song that has ended: while none plays (nothing loaded, or
+// paused) only a command to the player can end one, so they rest until the next command; a playing
+// song keeps them awake, and the one that ends is found as before.
+TEST_F(JukeboxTest, TheModeTimersRestWhileNoSongPlaysAndFindTheEndAsBefore) {
+    const QString a = song("a.wav", 1), b = song("b.wav", 1);
+    addSongs({a, b});
+    onlyMode(panel->Command31);
+    ASSERT_TRUE(panel->Timer13.Enabled());
+    panel->Timer13.fire();
+    EXPECT_TRUE(panel->Timer13.resting()) << "nothing loaded";
+    doubleClick(0);
+    EXPECT_FALSE(panel->Timer13.resting());
+    render(0.5);
+    panel->Timer13.fire();
+    EXPECT_FALSE(panel->Timer13.resting()) << "a playing song may end at any tick";
+    panel->Command24->click(); // PAUSE
+    panel->Timer13.fire();
+    EXPECT_TRUE(panel->Timer13.resting());
+    EXPECT_EQ(media.URL(), a);
+    media.controls.play();
+    EXPECT_FALSE(panel->Timer13.resting());
+    render(1.0);
+    ASSERT_EQ(media.playState(), 1);
+    panel->Timer13.fire();
+    EXPECT_EQ(media.URL(), b);
+    EXPECT_EQ(media.playState(), 3);
+    EXPECT_FALSE(panel->Timer13.resting());
+}
+
 TEST_F(JukeboxTest, ShuffleOnAOneEntryListReplaysIt) {
     const QString a = song("a.wav", 1);
     addSongs({a});

@@ -31,7 +31,9 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return false;
     }
-    void wakeReader() override {}
+    // The recording's encoder thread waits; nothing watches the descriptor.
+    int readyDescriptor() const override { return -1; }
+    void notifyWhen(std::size_t) override {}
     std::uint64_t overruns() const override { return 0; }
     bool lost() const override { return vanish_ && at_ >= samples_.size(); }
 

@@ -50,6 +50,7 @@ public:
     std::int64_t positionFrames() const override { return static_cast<std::int64_t>(position_ * 44100); }
     double duration() const override { return lengthSeconds; }
     std::int64_t durationFrames() const override { return static_cast<std::int64_t>(lengthSeconds * 44100); }
+    bool durationKnown() const override { return true; }
     void spectrumTap(std::span<float, audio::kSpectrumFrames> out) const override {
         for (int i = 0; i < audio::kSpectrumFrames; ++i)
             out[i] = tap ? tap(i) : 0.0f;

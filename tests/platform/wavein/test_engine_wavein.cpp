@@ -23,8 +23,8 @@ TEST(EngineWaveIn, AsksForOutputMonitorsAndRefusesUnknownDevices) {
     QObject receiver;
     std::unique_ptr<wavein::WaveInDevice> device;
     const wavein::WaveFormat format;
-    EXPECT_EQ(driver.Open(&device, count, format, &receiver), wavein::kErrorBadDevice);
-    EXPECT_EQ(driver.Open(&device, -2, format, &receiver), wavein::kErrorBadDevice);
+    EXPECT_EQ(driver.Open(&device, count, format, 4096, &receiver), wavein::kErrorBadDevice);
+    EXPECT_EQ(driver.Open(&device, -2, format, 4096, &receiver), wavein::kErrorBadDevice);
     EXPECT_EQ(device, nullptr);
     EXPECT_EQ(driver.DeviceName(driver.DeviceCount()), QString());
 }

@@ -503,6 +503,36 @@ TEST_F(SearchPanelTest, AddAppendsTheSelectedFileOnceAndOnlyWithAStatusAndAFind)
     EXPECT_EQ(panel->Playlist->items(), QStringList({"/music/first.mp3", a}));
 }
 
+// ADD's timer follows the status line and the preview's position: while the preview does not play
+// it rests, and a new status or a command to the preview wakes it; its ticks show what they would.
+TEST_F(SearchPanelTest, TheAddButtonsTimerRestsWhileThePreviewDoesNotPlay) {
+    ASSERT_TRUE(writeSineWav(drive + "/tone.wav", {.seconds = 20, .sampleRate = 8000, .channels = 1}));
+    runSearch("wav");
+    ASSERT_EQ(search->LstV1->rowCount(), 1);
+    auto& timer = search->Timer20;
+    timer.fire();
+    EXPECT_TRUE(timer.resting()) << "nothing previewed";
+    EXPECT_TRUE(search->Command39->isHidden());
+
+    search->LstV1->selectRow(0);
+    search->LstV1_DblClick(); // the status shows the song, the preview plays
+    EXPECT_FALSE(timer.resting());
+    render(0.2);
+    timer.fire();
+    EXPECT_FALSE(search->Command39->isHidden());
+    EXPECT_FALSE(timer.resting()) << "a playing preview moves on";
+
+    preview.controls.pause();
+    timer.fire();
+    EXPECT_TRUE(timer.resting());
+    EXPECT_FALSE(search->Command39->isHidden());
+    search->Command43_Click(); // STOP: the status is cleared
+    EXPECT_FALSE(timer.resting());
+    timer.fire();
+    EXPECT_TRUE(search->Command39->isHidden());
+    EXPECT_TRUE(timer.resting());
+}
+
 TEST_F(SearchPanelTest, PreviewDrivesTheReadoutsAndTheMarqueeAndKeepsTheJukeboxStopped) {
     ASSERT_TRUE(writeSineWav(drive + "/tone.wav", {.seconds = 200, .sampleRate = 8000, .channels = 1}));
     const QString tone = drive + "/tone.wav";
