@@ -238,150 +238,188 @@ void VoiceImpl::notifyReady() {
     ready_.notify_all();
 }
 
-void VoiceImpl::workerLoop() {
+// What the worker keeps from one turn to the next.
+struct VoiceImpl::WorkerState {
     std::unique_ptr<Decoder> decoder;
-    std::uint32_t myGen = 0;
+    std::uint32_t gen = 0; // the seek generation written last
     std::uint32_t seenSerial = 0;
     bool atEnd = true;
-    bool fresh = false;
+    bool fresh = false;      // a decoder just taken: it stands at its start
     bool measuring = false;  // the decoder's length is still being learned
     bool endLearned = false; // the decoder has shown where the file really ends
     std::int64_t sinceRestart = 0;
     std::int64_t nextFrame = 0; // position of the next frame written
-    // Where the decoder really ended wins over a header's claim (a cut file, a wrong header) and over
-    // the length's pass.
-    auto learnEnd = [&] {
-        if (sinceRestart > 0) {
-            endLearned = true;
-            if (nextFrame != duration_.load()) {
-                std::lock_guard lock(mutex_);
-                if (!haveIncoming_) {
-                    duration_.store(nextFrame);
-                }
-            }
-        }
-    };
-    auto settleLength = [&](std::int64_t length) {
-        {
-            std::lock_guard lock(mutex_);
-            if (!haveIncoming_) {
-                if (!endLearned) {
-                    duration_.store(length);
-                }
-                durationKnown_.store(true, std::memory_order_release);
-            }
-        }
-        notifyReady();
-    };
-    std::vector<float> chunk(static_cast<std::size_t>(kChunkFrames) * 2);
+    std::vector<float> chunk = std::vector<float>(static_cast<std::size_t>(kChunkFrames) * 2);
+};
 
+// What the UI asked for, as the worker takes it at the start of a turn.
+struct VoiceImpl::Requests {
+    bool newDecoder = false; // open() or close() handed one over (null for none)
+    std::unique_ptr<Decoder> decoder;
+    std::uint32_t gen = 0;
+    std::int64_t frame = 0;
+};
+
+void VoiceImpl::workerLoop() {
+    WorkerState w;
     while (true) {
-        std::unique_ptr<Decoder> next;
-        bool swap = false;
-        std::uint32_t gen = 0;
-        std::int64_t frame = 0;
-        {
-            std::lock_guard lock(mutex_);
-            if (quit_) {
-                break;
-            }
-            seenSerial = commandSerial_.load();
-            if (haveIncoming_) {
-                next = std::move(incoming_);
-                haveIncoming_ = false;
-                swap = true;
-            }
-            gen = requestedGen_.load();
-            frame = requestedFrame_.load();
+        Requests asked;
+        if (!takeRequests(w, asked)) {
+            break;
         }
-        if (swap) {
-            decoder = std::move(next); // the old decoder closes here, off the UI thread
-            fresh = true;
-            endLearned = false;
-            measuring = decoder != nullptr;
-            if (!decoder) {
-                settleLength(0);
-            }
+        if (asked.newDecoder) {
+            takeDecoder(w, std::move(asked.decoder));
         }
-        if (gen != myGen) {
-            if (markers_.full()) {
-                sleepForConsumer(ProducerWait::MarkerRoom); // earlier seeks not taken in yet
-                continue;
-            }
-            if (decoder && !(fresh && frame == 0)) {
-                decoder->seek(frame);
-            }
-            fresh = false;
-            lastFlushIndex_.store(ring_.writeIndex(), std::memory_order_relaxed);
-            markers_.push({ring_.writeIndex(), frame, gen, MarkerKind::Flush});
-            flushGen_.store(gen, std::memory_order_release);
-            myGen = gen;
-            atEnd = decoder == nullptr;
-            sinceRestart = 0;
-            nextFrame = frame;
-            if (atEnd) {
-                endGen_.store(gen, std::memory_order_release);
-            }
-            notifyReady();
+        if (asked.gen != w.gen && !startAt(w, asked.gen, asked.frame)) {
+            sleepForConsumer(ProducerWait::MarkerRoom); // earlier seeks not taken in yet
+            continue;
         }
-        // The ring is filled to the top, a chunk at a time.
-        bool wrote = false;
-        bool markersBlocked = false;
-        while (decoder && !atEnd && !commandPending(seenSerial) &&
-               ring_.room() >= static_cast<std::size_t>(kChunkFrames)) {
-            wrote = true;
-            const int n = decoder->read(chunk.data(), kChunkFrames);
-            if (n > 0) {
-                ring_.write(chunk.data(), static_cast<std::size_t>(n));
-                sinceRestart += n;
-                nextFrame += n;
-                continue;
-            }
-            if (markers_.full()) {
-                markersBlocked = true; // retried once the audio side has taken some
-                break;
-            }
-            learnEnd();
-            // A looping voice starts again unless nothing at all plays (an empty stream would spin);
-            // one moved to its very end has played nothing since, and still starts again.
-            if (loop_.load() && (sinceRestart > 0 || nextFrame > 0)) {
-                decoder->seek(0);
-                nextFrame = 0;
-                markers_.push({ring_.writeIndex(), 0, myGen, MarkerKind::Restart});
-                sinceRestart = 0;
-                continue;
-            }
-            markers_.push({ring_.writeIndex(), 0, myGen, MarkerKind::End});
-            endGen_.store(myGen, std::memory_order_release);
-            atEnd = true;
-        }
-        if (wrote) {
-            notifyReady();
-        }
-        if (commandPending(seenSerial)) {
+        const bool markersBlocked = fillRing(w);
+        if (commandPending(w.seenSerial)) {
             continue;
         }
         // The exact length comes after the first sound, a step at a time, the ring topped up between.
-        if (measuring) {
-            if (decoder->measureLength(kLengthStepPackets)) {
-                measuring = false;
-                settleLength(decoder->exactLengthFrames());
+        if (w.measuring) {
+            if (w.decoder->measureLength(kLengthStepPackets)) {
+                w.measuring = false;
+                settleLength(w, w.decoder->exactLengthFrames());
             }
             continue;
         }
-        {
-            std::lock_guard lock(mutex_);
-            if (quit_ || commandPending(seenSerial)) {
-                continue;
+        rest(w, markersBlocked);
+    }
+}
+
+bool VoiceImpl::takeRequests(WorkerState& w, Requests& asked) {
+    std::lock_guard lock(mutex_);
+    if (quit_) {
+        return false;
+    }
+    w.seenSerial = commandSerial_.load();
+    if (haveIncoming_) {
+        asked.decoder = std::move(incoming_);
+        asked.newDecoder = true;
+        haveIncoming_ = false;
+    }
+    asked.gen = requestedGen_.load();
+    asked.frame = requestedFrame_.load();
+    return true;
+}
+
+void VoiceImpl::takeDecoder(WorkerState& w, std::unique_ptr<Decoder> decoder) {
+    w.decoder = std::move(decoder); // the old decoder closes here, off the UI thread
+    w.fresh = true;
+    w.endLearned = false;
+    w.measuring = w.decoder != nullptr;
+    if (!w.decoder) {
+        settleLength(w, 0);
+    }
+}
+
+bool VoiceImpl::startAt(WorkerState& w, std::uint32_t gen, std::int64_t frame) {
+    if (markers_.full()) {
+        return false;
+    }
+    if (w.decoder && !(w.fresh && frame == 0)) {
+        w.decoder->seek(frame);
+    }
+    w.fresh = false;
+    lastFlushIndex_.store(ring_.writeIndex(), std::memory_order_relaxed);
+    markers_.push({ring_.writeIndex(), frame, gen, MarkerKind::Flush});
+    flushGen_.store(gen, std::memory_order_release);
+    w.gen = gen;
+    w.atEnd = w.decoder == nullptr;
+    w.sinceRestart = 0;
+    w.nextFrame = frame;
+    if (w.atEnd) {
+        endGen_.store(gen, std::memory_order_release);
+    }
+    notifyReady();
+    return true;
+}
+
+bool VoiceImpl::fillRing(WorkerState& w) {
+    bool wrote = false;
+    bool markersBlocked = false;
+    while (w.decoder && !w.atEnd && !commandPending(w.seenSerial) &&
+           ring_.room() >= static_cast<std::size_t>(kChunkFrames)) {
+        wrote = true;
+        const int n = w.decoder->read(w.chunk.data(), kChunkFrames);
+        if (n > 0) {
+            ring_.write(w.chunk.data(), static_cast<std::size_t>(n));
+            w.sinceRestart += n;
+            w.nextFrame += n;
+            continue;
+        }
+        if (markers_.full()) {
+            markersBlocked = true; // retried once the audio side has taken some
+            break;
+        }
+        endOfStream(w);
+    }
+    if (wrote) {
+        notifyReady();
+    }
+    return markersBlocked;
+}
+
+void VoiceImpl::endOfStream(WorkerState& w) {
+    learnEnd(w);
+    // A looping voice starts again unless nothing at all plays (an empty stream would spin); one
+    // moved to its very end has played nothing since, and still starts again.
+    if (loop_.load() && (w.sinceRestart > 0 || w.nextFrame > 0)) {
+        w.decoder->seek(0);
+        w.nextFrame = 0;
+        markers_.push({ring_.writeIndex(), 0, w.gen, MarkerKind::Restart});
+        w.sinceRestart = 0;
+        return;
+    }
+    markers_.push({ring_.writeIndex(), 0, w.gen, MarkerKind::End});
+    endGen_.store(w.gen, std::memory_order_release);
+    w.atEnd = true;
+}
+
+void VoiceImpl::learnEnd(WorkerState& w) {
+    // Where the decoder really ended wins over a header's claim (a cut file, a wrong header) and over
+    // the length's pass.
+    if (w.sinceRestart <= 0) {
+        return;
+    }
+    w.endLearned = true;
+    if (w.nextFrame != duration_.load()) {
+        std::lock_guard lock(mutex_);
+        if (!haveIncoming_) {
+            duration_.store(w.nextFrame);
+        }
+    }
+}
+
+void VoiceImpl::settleLength(const WorkerState& w, std::int64_t length) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!haveIncoming_) {
+            if (!w.endLearned) {
+                duration_.store(length);
             }
+            durationKnown_.store(true, std::memory_order_release);
         }
-        if (markersBlocked) {
-            sleepForConsumer(ProducerWait::MarkerRoom);
-        } else if (decoder && !atEnd) {
-            sleepForConsumer(ProducerWait::Room); // until the ring is down to half
-        } else {
-            producerWakeup_.sleep(); // nothing to decode until the UI sends a command
+    }
+    notifyReady();
+}
+
+void VoiceImpl::rest(const WorkerState& w, bool markersBlocked) {
+    {
+        std::lock_guard lock(mutex_);
+        if (quit_ || commandPending(w.seenSerial)) {
+            return;
         }
+    }
+    if (markersBlocked) {
+        sleepForConsumer(ProducerWait::MarkerRoom);
+    } else if (w.decoder && !w.atEnd) {
+        sleepForConsumer(ProducerWait::Room); // until the ring is down to half
+    } else {
+        producerWakeup_.sleep(); // nothing to decode until the UI sends a command
     }
 }
 

@@ -200,7 +200,24 @@ private:
     // thread (the window makes its players' voices while it starts, and a thread's start may wait
     // for libraries loading on another thread).
     void startWorker();
+
+    // The worker's turn: it takes what the UI asked for, moves to a new place when asked, fills the
+    // ring, learns the length a step at a time, and sleeps until there is work again.
+    struct WorkerState;
+    struct Requests;
     void workerLoop();
+    bool takeRequests(WorkerState& w, Requests& asked); // false once the voice is going away
+    void takeDecoder(WorkerState& w, std::unique_ptr<Decoder> decoder);
+    // Starts writing at `frame` for seek generation `gen`: the decoder moved there and a flush marker
+    // pushed, so that the mixer drops what was written before. False while the marker queue is full.
+    bool startAt(WorkerState& w, std::uint32_t gen, std::int64_t frame);
+    // Fills the ring to the top, a chunk at a time; true when the end's marker found no room.
+    bool fillRing(WorkerState& w);
+    // The decoder has nothing more: a looping voice starts again, any other is marked ended.
+    void endOfStream(WorkerState& w);
+    void learnEnd(WorkerState& w);
+    void settleLength(const WorkerState& w, std::int64_t length);
+    void rest(const WorkerState& w, bool markersBlocked);
     bool commandPending(std::uint32_t seenSerial) const;
     void notifyReady();
 
