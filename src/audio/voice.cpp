@@ -102,40 +102,30 @@ bool VoiceImpl::open(const QString& path, QString* error) {
     if (!ok && error) {
         *error = reason;
     }
-    {
-        std::lock_guard lock(mutex_);
-        incoming_ = ok ? std::move(decoder) : nullptr;
-        haveIncoming_ = true;
-        path_ = path;
-        hasDecoder_ = ok;
-        duration_.store(0);
-        durationKnown_.store(false);
-        requestedFrame_.store(0);
-        requestedGen_.fetch_add(1, std::memory_order_release);
-        commandSerial_.fetch_add(1);
-    }
+    handOver(ok ? std::move(decoder) : nullptr, path, ok ? VoiceState::Paused : VoiceState::Ended);
     startWorker();
-    state_.store(static_cast<int>(ok ? VoiceState::Paused : VoiceState::Ended));
-    producerWakeup_.give();
-    stir_.stir();
     return ok;
 }
 
 void VoiceImpl::close() {
+    // A voice never opened has no worker and nothing to close: one started later finds it empty.
+    handOver(nullptr, QString(), VoiceState::Empty);
+}
+
+void VoiceImpl::handOver(std::unique_ptr<Decoder> decoder, const QString& path, VoiceState state) {
     {
         std::lock_guard lock(mutex_);
-        incoming_ = nullptr;
+        hasDecoder_ = decoder != nullptr;
+        incoming_ = std::move(decoder);
         haveIncoming_ = true;
-        path_.clear();
-        hasDecoder_ = false;
+        path_ = path;
         duration_.store(0);
         durationKnown_.store(false);
         requestedFrame_.store(0);
         requestedGen_.fetch_add(1, std::memory_order_release);
         commandSerial_.fetch_add(1);
     }
-    // A voice never opened has no worker and nothing to close: one started later finds it empty.
-    state_.store(static_cast<int>(VoiceState::Empty));
+    state_.store(static_cast<int>(state));
     producerWakeup_.give();
     stir_.stir();
 }

@@ -195,6 +195,9 @@ private:
     static constexpr int kLengthStepPackets = 256; // one step of the length's pass between fills
 
     void requestSeekFrames(std::int64_t frame);
+    // Hands the worker its next decoder (none: the voice is left without one) from the file's start,
+    // and the voice its state.
+    void handOver(std::unique_ptr<Decoder> decoder, const QString& path, VoiceState state);
     bool hasDecoder() const;
     // The worker starts with the first command that gives it work: a voice never loaded costs no
     // thread (the window makes its players' voices while it starts, and a thread's start may wait

@@ -336,20 +336,34 @@ bool WaveInRecorder::WaveInMuxControls(std::vector<mixer::MixerControl>& control
                                    &controls) == mixer::kNoError;
 }
 
+namespace {
+
+// Reads the items of each mux control and hands them to `visit`, whose true writes them back.
+template <class Visit>
+void VisitMuxItems(mixer::Mixer& mixer, const std::vector<mixer::MixerControl>& controls, Visit visit) {
+    for (const auto& c : controls) {
+        if ((c.dwControlType & mixer::kControlMux) != mixer::kControlMux)
+            continue;
+        std::vector<std::int32_t> items(c.cMultipleItems, 0);
+        mixer.GetControlDetails(c.dwControlID, 1, int(items.size()), items);
+        if (visit(items))
+            mixer.SetControlDetails(c.dwControlID, 1, int(items.size()), items);
+    }
+}
+
+} // namespace
+
 std::int32_t WaveInRecorder::GetWaveInMuxItem() {
     std::vector<mixer::MixerControl> controls;
     if (!WaveInMuxControls(controls))
         return 0;
     std::int32_t result = 0;
-    for (const auto& c : controls) {
-        if ((c.dwControlType & mixer::kControlMux) != mixer::kControlMux)
-            continue;
-        std::vector<std::int32_t> items(c.cMultipleItems, 0);
-        mixer_->GetControlDetails(c.dwControlID, 1, int(items.size()), items);
+    VisitMuxItems(*mixer_, controls, [&](const std::vector<std::int32_t>& items) {
         for (std::size_t i = 0; i < items.size(); ++i)
             if (items[i] != 0)
                 result = std::int32_t(i);
-    }
+        return false;
+    });
     return result;
 }
 
@@ -359,15 +373,11 @@ bool WaveInRecorder::SetWaveInMuxItem(std::int32_t item) {
         return false;
     if (controls.empty() || std::uint32_t(item) >= controls.front().cMultipleItems)
         return true;
-    for (const auto& c : controls) {
-        if ((c.dwControlType & mixer::kControlMux) != mixer::kControlMux)
-            continue;
-        std::vector<std::int32_t> items(c.cMultipleItems, 0);
-        mixer_->GetControlDetails(c.dwControlID, 1, int(items.size()), items);
+    VisitMuxItems(*mixer_, controls, [&](std::vector<std::int32_t>& items) {
         for (std::size_t i = 0; i < items.size(); ++i)
             items[i] = std::int32_t(i) == item ? 1 : 0;
-        mixer_->SetControlDetails(c.dwControlID, 1, int(items.size()), items);
-    }
+        return true;
+    });
     return true;
 }
 
