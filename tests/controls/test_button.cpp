@@ -1,6 +1,7 @@
 // The picture button: where the face sits, which picture each state shows, double clicks, the hover
 // poll while pressed, the key colour, and what it stores in the host's property bag.
 #include "controls/button.h"
+#include "solid_image.h"
 
 #include "platform/forms/property_bag.h"
 
@@ -19,6 +20,8 @@ using kelvane::controls::Button;
 using kelvane::controls::Picture;
 using kelvane::forms::PropertyBag;
 
+using kelvane::controls::test::solid;
+
 namespace {
 
 const QColor kBack(0, 0, 0);
@@ -26,12 +29,6 @@ const QColor kNormal(200, 0, 0);
 const QColor kDown(0, 200, 0);
 const QColor kOver(0, 0, 200);
 const QColor kSelected(200, 200, 0);
-
-QImage solid(int w, int h, QColor c) {
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(c);
-    return img;
-}
 
 // A shown button of the given size on a black background, painting its state pictures.
 std::unique_ptr<Button> makeButton(int w, int h) {

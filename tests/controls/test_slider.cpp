@@ -4,6 +4,7 @@
 // written again (or anew) repaints.
 #include "controls/slider.h"
 #include "controls/slider_skins.h"
+#include "solid_image.h"
 
 #include "platform/forms/property_bag.h"
 #include "support/paint_log.h"
@@ -20,18 +21,14 @@
 using kelvane::controls::Slider;
 using kelvane::forms::PropertyBag;
 
+using kelvane::controls::test::solid;
+
 namespace {
 
 const QColor kBar(10, 20, 200);
 const QColor kOver(200, 200, 10);
 const QColor kDown(10, 150, 150);
 const QColor kTrack(40, 40, 40);
-
-QImage solid(int w, int h, QColor c) {
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(c);
-    return img;
-}
 
 // A slider of the given track size; thumb pictures of the given length (along the track) when
 // thumbLength > 0, none otherwise.

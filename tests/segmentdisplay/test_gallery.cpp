@@ -1,5 +1,6 @@
-// Renders the display's presets, its three segment shapes in each fill style and the clock's row
-// configuration to PNG files in the build folder, so that the look can be checked by eye.
+// Renders the display's presets and its three segment shapes in each fill style to PNG files in the
+// build folder, so that the look can be checked by eye. The clock's rows, as the time machine makes
+// them, are rendered by the time machine's own test (tests/timetravel/test_render.cpp).
 #include "segmentdisplay/morph_display.h"
 
 #include <QDir>
@@ -82,34 +83,6 @@ TEST(Gallery, EveryShapeInEveryFillStyle) {
             display.resize(330, 44);
             Save(Render(display, "8.9-AbCdEFP7E+12"), QString("%1-%2").arg(kShapes[shape], kFills[fill]));
         }
-    }
-}
-
-TEST(Gallery, ClockRows) {
-    struct Row {
-        const char* name;
-        unsigned c1, c2;
-    };
-    for (const Row& row : {Row{"destination", 0x404080, 0x80FF}, Row{"present", 0x8000, 0xFF00},
-                           Row{"departed", 0xC0E0FF, 0x80C0FF}}) {
-        PropertyBag bag;
-        bag.WriteProperty("NumDigits", 4);
-        bag.WriteProperty("SegmentStyle", 0);
-        bag.WriteProperty("SegmentFillStyle", 2);
-        bag.WriteProperty("SegmentHeight", 16);
-        bag.WriteProperty("SegmentWidth", 8);
-        bag.WriteProperty("InterSegmentGap", 2);
-        bag.WriteProperty("InterDigitGap", 10);
-        bag.WriteProperty("XOffset", 2);
-        bag.WriteProperty("YOffset", 3);
-        bag.WriteProperty("BorderColor", 0);
-        bag.WriteProperty("ShowExponent", false);
-        bag.WriteProperty("Value", "");
-        bag.WriteProperty("Seg3DColor1", row.c1);
-        bag.WriteProperty("Seg3DColor2", row.c2);
-        MorphDisplay display{bag};
-        display.resize(2805 / 15, 825 / 15);
-        Save(Render(display, "1985"), QString("clock-%1").arg(row.name));
     }
 }
 
