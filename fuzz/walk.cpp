@@ -11,6 +11,7 @@
 #include "platform/files/native_path.h"
 #include "search/core/folder_walk.h"
 #include "support/folder_tree.h"
+#include "support/split_walk_recording.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -254,59 +255,6 @@ private:
     const bool locksStop_;
 };
 
-// A split walk's visits, read back in walk order through the marks of the parts handed on.
-class Recorder {
-public:
-    SinkMaker maker() {
-        return [this] {
-            return std::make_unique<Sink>(*this);
-        };
-    }
-
-    QByteArrayList inWalkOrder() const {
-        QByteArrayList lines;
-        std::vector<std::pair<std::size_t, std::size_t>> way{{0, 0}};
-        while (!way.empty()) {
-            auto& [part, next] = way.back();
-            const auto it = parts_.find(part);
-            if (it == parts_.end() || next == it->second.size()) {
-                way.pop_back();
-                continue;
-            }
-            const auto& [mark, line] = it->second[next++];
-            if (mark)
-                way.push_back({*mark, 0});
-            else
-                lines.append(line);
-        }
-        return lines;
-    }
-
-private:
-    using Entry = std::pair<std::optional<std::size_t>, QByteArray>; // a mark, or a visit's line
-
-    class Sink : public WalkSink {
-    public:
-        explicit Sink(Recorder& all) : all_(all) {}
-        void startPart(std::size_t part) override { part_ = part; }
-        void visit(const QByteArray& folder, int, const std::vector<QByteArray>& files) override {
-            add({std::nullopt, Line(folder, files)});
-        }
-        void partHere(std::size_t part) override { add({part, {}}); }
-
-    private:
-        void add(Entry&& entry) {
-            const std::lock_guard lock(all_.mutex_);
-            all_.parts_[part_].push_back(std::move(entry));
-        }
-        Recorder& all_;
-        std::size_t part_ = 0;
-    };
-
-    std::mutex mutex_;
-    std::map<std::size_t, std::vector<Entry>> parts_;
-};
-
 int OpenDescriptors() {
     return int(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                              std::filesystem::directory_iterator()));
@@ -333,7 +281,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               one.append(Line(f, files));
           }) == WalkEnd::Done);
     Check(one == expected);
-    Recorder split;
+    kelvane::testing::SplitWalkRecording split(Line);
     Check(WalkFoldersSplit(root, {}, 3, split.maker()) == WalkEnd::Done);
     Check(split.inWalkOrder() == expected);
     Check(OpenDescriptors() == descriptors);

@@ -7,6 +7,7 @@
 #include "search/core/volumes.h"
 #include "support/as_nobody.h"
 #include "support/folder_tree.h"
+#include "support/split_walk_recording.h"
 
 #include <QDir>
 #include <QFile>
@@ -305,70 +306,7 @@ TEST_F(SearchCore, BatchedAndPlainTrailerReadsFindTheSame) {
     EXPECT_EQ(batched.SearchResults[std::size_t(small)].FolderPath, rootPath() + "/small/7/");
 }
 
-// A split walk's visits as they were made, part by part, from every thread.
-class RecordingSinks {
-public:
-    SinkMaker maker(std::atomic<bool>* stopAfterFirstVisit = nullptr) {
-        stop_ = stopAfterFirstVisit;
-        return [this] {
-            return std::make_unique<Sink>(*this);
-        };
-    }
-
-    // The visits read back through the marks, as one line each ("folder: files"), and the parts.
-    QByteArrayList inWalkOrder() const {
-        QByteArrayList lines;
-        std::vector<std::pair<std::size_t, qsizetype>> way{{0, 0}}; // part, next line
-        while (!way.empty()) {
-            auto& [part, next] = way.back();
-            const auto it = parts_.find(part);
-            if (it == parts_.end() || next == it->second.size()) {
-                way.pop_back();
-                continue;
-            }
-            const QByteArray& line = it->second[next++];
-            if (line.startsWith('#'))
-                way.push_back({line.mid(1).toULongLong(), 0});
-            else
-                lines.append(line);
-        }
-        return lines;
-    }
-    std::size_t handedOn() const { return marks_; }
-    std::size_t visits() const { return visits_; }
-    // Called with each visit's folder as it is made, on the thread that makes it.
-    void onEachVisit(std::function<void(const QByteArray& folder)> hook) { hook_ = std::move(hook); }
-
-private:
-    class Sink : public WalkSink {
-    public:
-        explicit Sink(RecordingSinks& all) : all_(all) {}
-        void startPart(std::size_t part) override { part_ = part; }
-        void visit(const QByteArray& folder, int, const std::vector<QByteArray>& files) override {
-            add(folder + ": " + QByteArrayList(files.begin(), files.end()).join(','));
-            if (all_.hook_)
-                all_.hook_(folder);
-            if (all_.stop_)
-                all_.stop_->store(true);
-        }
-        void partHere(std::size_t part) override { add('#' + QByteArray::number(qulonglong(part))); }
-
-    private:
-        void add(const QByteArray& line) {
-            const std::lock_guard lock(all_.mutex_);
-            all_.parts_[part_].append(line);
-            ++(line.startsWith('#') ? all_.marks_ : all_.visits_);
-        }
-        RecordingSinks& all_;
-        std::size_t part_ = 0;
-    };
-
-    std::atomic<bool>* stop_ = nullptr;
-    std::function<void(const QByteArray& folder)> hook_;
-    mutable std::mutex mutex_;
-    std::map<std::size_t, QByteArrayList> parts_;
-    std::size_t visits_ = 0, marks_ = 0;
-};
+using kelvane::testing::SplitWalkRecording;
 
 // An uneven tree in "w": sub-trees of many shapes (deep, wide, empty, large folders, folders past
 // the depth the walk holds open), files at every level, and folder links that would loop. The root
@@ -427,7 +365,7 @@ TEST_F(SplitTree, AWalkSplitOverThreadsKeepsTheOneThreadOrder) {
                               }),
                   WalkEnd::Done);
         const int descriptors = OpenDescriptors();
-        RecordingSinks split;
+        SplitWalkRecording split;
         ASSERT_EQ(WalkFoldersSplit(top, mp3, 4, split.maker()), WalkEnd::Done);
         EXPECT_EQ(OpenDescriptors(), descriptors);
         EXPECT_GE(split.handedOn(), 3u); // the helpers count as waiting from the start
@@ -558,7 +496,7 @@ TEST_F(SearchCore, ChainsDeeperThanAPathAreWalkedWholeOnAnyNumberOfThreads) {
                     visited += folder + name + "\r\n";
                 sequential.append(folder + ": " + QByteArrayList(names.begin(), names.end()).join(','));
             });
-        RecordingSinks split;
+        SplitWalkRecording split;
         const WalkEnd parts = WalkFoldersSplit(top, {}, 4, split.maker());
         ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
         EXPECT_EQ(plain, WalkEnd::Done);
@@ -604,7 +542,7 @@ TEST_F(SearchCore, AFolderReplacedWhileTheWalkIsBelowItIsNotEntered) {
             }
             ASSERT_TRUE(copyWay.file("copy.mp3"));
             std::atomic<bool> changed{false};
-            RecordingSinks split;
+            SplitWalkRecording split;
             split.onEachVisit([&](const QByteArray& folder) {
                 if (folder != chainPath(kDepth) + '/' || changed.exchange(true))
                     return;
@@ -716,7 +654,7 @@ TEST_F(SplitTree, ASearchLeavesTheCpuItIsAskedToLeave) {
 TEST_F(SplitTree, CancellingASplitWalkEndsEveryThread) {
     const int descriptors = OpenDescriptors();
     std::atomic<bool> cancel{false};
-    RecordingSinks split;
+    SplitWalkRecording split;
     EXPECT_EQ(WalkFoldersSplit(rootPath(), {}, 4, split.maker(&cancel), &cancel), WalkEnd::Cancelled);
     EXPECT_EQ(OpenDescriptors(), descriptors);
     EXPECT_GE(split.visits(), 1u);
