@@ -64,18 +64,15 @@ constexpr int kSettleMs = 300; // after the work: its painting and what it left 
 QString MusicFolder(const QDir& dir) {
     return dir.filePath(QStringLiteral("music"));
 }
-QString ListFolder(const QDir& dir) {
-    return dir.filePath(QStringLiteral("lists"));
-}
+// The song list lies with the songs, as a user keeps it: its dialogs list the folder's 20,000 files.
 QString LongList(const QDir& dir) {
-    return ListFolder(dir) + QStringLiteral("/long.Klvn");
+    return MusicFolder(dir) + QStringLiteral("/long.Klvn");
 }
 
-// The 20,000 mp3 files, each with an ID3v1 tag of its own, and a song list of them.
+// The 20,000 mp3 files, each with an ID3v1 tag of its own, and a song list of them beside them.
 int make(const QDir& dir) {
     const QString music = MusicFolder(dir);
     QDir().mkpath(music);
-    QDir().mkpath(ListFolder(dir));
     const QString one = dir.filePath(QStringLiteral("one.mp3"));
     if (!testing::encodeMp3(one, {.seconds = 0.1}, testing::Mp3Mode::Cbr128))
         return 1;
@@ -252,13 +249,17 @@ void Figure(const char* name, double value) {
 // A file dialog's whole use: the click that opens it, the path typed into it, Return, and the work
 // until done() holds and the window has settled. The two stalls: while the dialog was up (its
 // listing, the typing) and from Return on.
+// A file dialog's whole use: the click that opens it; each text typed into its name field and
+// Return (the ones before the last go into a folder, as a user goes to where the file is); and the
+// work until done() holds and the window has settled. The stalls: while the dialog was up (its
+// listings, the typing) and from the last Return on.
 struct DialogStalls {
     bench::Stall dialog, after;
     QString folder;
     bool ok = false;
 };
 
-DialogStalls ThroughDialog(bench::StallWatch& watch, QWidget* button, const QString& path,
+DialogStalls ThroughDialog(bench::StallWatch& watch, QWidget* button, const QStringList& typed,
                            const std::function<bool()>& done, int timeoutMs) {
     DialogStalls s;
     watch.mark();
@@ -268,9 +269,13 @@ DialogStalls ThroughDialog(bench::StallWatch& watch, QWidget* button, const QStr
     if (!dialog.window)
         return s;
     s.folder = dialog.folder;
-    Sleep(500); // a user's look at it: what it lists meanwhile counts
-    if (!TypeInto(dialog, path))
-        return s;
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        Sleep(1000); // a user's look at it: what it lists meanwhile counts
+        if (!TypeInto(dialog, typed[i]))
+            return s;
+        if (i + 1 < typed.size() && !PressReturn())
+            return s;
+    }
     s.dialog = watch.longest();
     watch.mark();
     if (!PressReturn() || !WaitUntil(done, timeoutMs))
@@ -313,7 +318,7 @@ bool Drive(bench::ProgramRun& run, const QDir& dir, bench::StallWatch& watch, Ex
 
     const int before = OnUi([jukebox] { return jukebox->Playlist->ListCount(); });
     const DialogStalls load = ThroughDialog(
-        watch, jukebox->Command26, LongList(dir),
+        watch, jukebox->Command26, {MusicFolder(dir) + QLatin1Char('/'), QFileInfo(LongList(dir)).fileName()},
         [jukebox, before] { return jukebox->Playlist->ListCount() == before + kEntries; }, 30000);
     if (!load.ok) {
         std::printf("LOAD did not load the list\n");
@@ -322,10 +327,11 @@ bool Drive(bench::ProgramRun& run, const QDir& dir, bench::StallWatch& watch, Ex
     Print("LOAD", load);
     Figure("load", std::max(load.dialog.wallMs, load.after.wallMs));
 
-    const QString saved = ListFolder(dir) + QStringLiteral("/saved-%1.Klvn").arg(::getpid());
+    const QString saved = MusicFolder(dir) + QStringLiteral("/saved-%1.Klvn").arg(::getpid());
     const qint64 size = QFileInfo(LongList(dir)).size() * (before + kEntries) / kEntries;
     const DialogStalls save = ThroughDialog(
-        watch, jukebox->Command27, saved, [&saved, size] { return QFileInfo(saved).size() >= size; }, 30000);
+        watch, jukebox->Command27, {saved}, [&saved, size] { return QFileInfo(saved).size() >= size; },
+        30000);
     QFile::remove(saved);
     if (!save.ok) {
         std::printf("SAVE did not write the list\n");
@@ -336,7 +342,7 @@ bool Drive(bench::ProgramRun& run, const QDir& dir, bench::StallWatch& watch, Ex
 
     decks::DeckPanel& decks = console->panel();
     const DialogStalls addDir = ThroughDialog(
-        watch, decks.AddDirButton(1), MusicFolder(dir), [&decks] { return decks.ListCount(1) == kEntries; },
+        watch, decks.AddDirButton(1), {MusicFolder(dir)}, [&decks] { return decks.ListCount(1) == kEntries; },
         60000);
     if (!addDir.ok) {
         std::printf("Add Dir did not add the folder\n");
@@ -415,10 +421,10 @@ int measure(bench::ProgramRun& run, const QDir& dir) {
         return 1;
     const double steps = (loopLeft - exit.startNs) / 1e6, end = (ended - loopLeft) / 1e6;
     std::printf(
-        "  EXIT: longest stall while the window showed %.1f ms (its own work %.1f ms); from the exit's start "
+        "  EXIT: longest stall while the window showed %.1f ms; from the exit's start "
         "the window left the screen after %.1f ms, its steps were done after %.1f ms, and the program's end "
         "took %.1f ms more\n",
-        exit.shown.wallMs, exit.shown.cpuMs, (exit.unmappedNs - exit.startNs) / 1e6, steps, end);
+        exit.shown.wallMs, (exit.unmappedNs - exit.startNs) / 1e6, steps, end);
     Figure(first ? "exit-first" : "exit-again", exit.shown.wallMs);
     Figure(first ? "exit-first-steps" : "exit-again-steps", steps);
     Figure("exit-end", end);

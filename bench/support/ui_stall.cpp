@@ -11,8 +11,6 @@
 #include <chrono>
 #include <ctime>
 
-#include <pthread.h>
-
 namespace kelvane::bench {
 
 namespace {
@@ -83,7 +81,6 @@ private:
 };
 
 StallWatch::StallWatch() : receiver_(std::make_unique<Receiver>(*this)), lastCpuNs_(ThreadCpuNs()) {
-    pthread_getcpuclockid(pthread_self(), &uiClock_);
     thread_ = std::thread([this] { run(); });
 }
 
@@ -105,14 +102,9 @@ void StallWatch::mark() {
 
 Stall StallWatch::longest(long long untilNs) const {
     std::lock_guard lock(mutex_);
-    long long wall = longestNs_, cpu = longestCpuNs_;
-    if (outstandingNs_ >= 0 && untilNs - outstandingNs_ > wall) {
-        wall = untilNs - outstandingNs_;
-        timespec t{};
-        clock_gettime(uiClock_, &t);
-        cpu = static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec - lastCpuNs_;
-    }
-    return {wall / 1e6, cpu / 1e6};
+    if (outstandingNs_ >= 0 && untilNs - outstandingNs_ > longestNs_)
+        return {(untilNs - outstandingNs_) / 1e6, 0};
+    return {longestNs_ / 1e6, longestCpuNs_ / 1e6};
 }
 
 long long StallWatch::unansweredSinceNs() const {

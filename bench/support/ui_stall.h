@@ -9,7 +9,6 @@
 #pragma once
 
 #include <condition_variable>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -42,7 +41,7 @@ public:
     // From any thread: starts a stretch of the figures afresh.
     void mark();
     // The longest stall since mark(), counting a ping still unanswered at untilNs (SteadyNs) as a
-    // stall from its posting until then (its processor time counted until now).
+    // stall from its posting until then (whose processor time is not known: 0).
     Stall longest(long long untilNs) const;
     Stall longest() const { return longest(SteadyNs()); }
     // When the ping the loop has not answered yet was posted (SteadyNs), -1 when none waits.
@@ -54,7 +53,6 @@ private:
     void answered(long long sentNs);
 
     std::unique_ptr<Receiver> receiver_;
-    clockid_t uiClock_{}; // the UI thread's processor-time clock
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
