@@ -1,12 +1,15 @@
 // Long lists and the real window: how long the window stops answering while the jukebox LOADs a
 // song list of 20,000 entries and SAVEs it, while a deck's "Add Dir" adds a folder of 20,000 mp3
 // files, and while the exit writes the 20,000 entries to "Registry.dat" and the settings section
-// "list1", the first time (neither file there) and again (both there).
+// "list1", the first time (neither file there) and again (both there); beside them, the recording
+// window closed with its close box (the console's poll loads it again).
 //
 // app::Program as the entry builds it, the whole window up on the display (Xvfb), its sound on a
 // private PulseAudio server, and the UI thread in the program's own event loop. Everything is done
 // as a user does it, through the display's own input (xdotool): the buttons clicked, Qt's own file
-// dialogs (as the program shows them) given the path typed into them and Return. The stall is the
+// dialogs (as the program shows them) given the path typed into them and Return. The song list lies
+// with the songs, as a user keeps it: LOAD's dialog is taken into that folder of 20,000 files first
+// (its path typed, Return), and SAVE's dialog opens there, where the last one was. The stall is the
 // longest time the UI thread's loop took to answer a ping posted to it every 2 ms from a thread of
 // its own (bench/support/ui_stall.h), from the click until the work and its painting are done; at
 // the exit, until the X server has taken the window off the screen (seen by an X client of the
