@@ -26,6 +26,8 @@ packages=(
     pulseaudio pulseaudio-utils mpg123
     # asset scripts, the window smoke test and screenshots; the smoke tests' own session bus
     sox libsox-fmt-all espeak-ng xvfb xauth x11-utils xdotool imagemagick dbus-daemon
+    # the long-list benchmark's own X client, which sees the window leave the screen
+    libxcb1-dev
     # the fuzz targets (fuzz/README.md): clang and its libFuzzer runtime
     clang libclang-rt-14-dev
 )

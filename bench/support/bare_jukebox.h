@@ -1,7 +1,6 @@
 // The jukebox panel alone, in stand-in containers of the main window at their design places, playing
 // through the program's media player on an engine that opens no device, with message boxes that
-// answer by themselves: for the benchmarks of one panel's long lists (the jukebox's own, the
-// search's results beside it).
+// answer by themselves: for the benchmark of the search's long result list beside it.
 #pragma once
 
 #include "audio/engine.h"

@@ -30,6 +30,8 @@ public:
     bool start(QString* error);
 
     app::Program& program() { return *program_; }
+    // Ends the program as the entry's return does (its window, then its services); the server stays.
+    void end() { program_.reset(); }
     mainwindow::Form1& form() { return program_->form(); }
     // For a peer process that plays to the same server (mpg123).
     QProcessEnvironment soundClientEnvironment() const { return server_.clientEnvironment(); }

@@ -533,6 +533,9 @@ void Form1::paintEvent(QPaintEvent* event) {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
+    // Off the screen first: the shut-down's writes of the playlist (each synced to the disk) then
+    // keep nobody waiting at a window that no longer answers.
+    hide();
     Unload();
     event->accept();
     if (services_.endProgram)

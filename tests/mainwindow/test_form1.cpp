@@ -1019,6 +1019,31 @@ TEST_F(Form1Test, ExitWritesRegistryDatAndList1ThenEndsTheProgram) {
     EXPECT_FALSE(QFile::exists(programFolder + "/Registry.dat"));
 }
 
+// EXIT takes the window off the screen before the shut-down's steps: the recording window's
+// unloading (step 1) and the playlist's writes run with nobody looking at a window that cannot
+// answer. The steps, their order and what they write stay as they were.
+TEST_F(Form1Test, ExitTakesTheWindowOffTheScreenBeforeTheShutDownSteps) {
+    auto form = makeForm(true);
+    form->Load();
+    form->ShowMaximized();
+    recording::RecordingPanel* panel = form->recordingPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->Timer25.fire()); // the recording window loads, hidden
+    ASSERT_NE(panel->loadedForm100(), nullptr);
+    bool shownAtUnload = true;
+    QObject::connect(panel->loadedForm100(), &recording::Form100::Unloaded, form.get(),
+                     [&] { shownAtUnload = form->isVisible(); });
+    setPlaylist(*form, {"/x.mp3"});
+    ASSERT_TRUE(form->isVisible());
+    form->Command4_Click();
+    EXPECT_FALSE(shownAtUnload);
+    EXPECT_TRUE(form->unloaded());
+    EXPECT_EQ(ends, 1);
+    QFile file(programFolder + "/Registry.dat");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("/x.mp3\r\n"));
+}
+
 // Songs whose names a decoder would alter (Latin-1 bytes, as old collections and USB sticks hold;
 // a byte-order mark at the start), from a song list to the exit: loaded, shown readably, played,
 // their folder's picture shown, saved, and written to "Registry.dat" and "list1", their bytes the

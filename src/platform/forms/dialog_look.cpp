@@ -1,11 +1,15 @@
 // Dialogs outside the dashboard's look; see dialog_look.h.
 #include "platform/forms/dialog_look.h"
 
+#include <QAbstractFileIconProvider>
 #include <QColorDialog>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QHash>
 #include <QHeaderView>
+#include <QMimeDatabase>
+#include <QMutex>
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
@@ -22,6 +26,44 @@ namespace {
 constexpr int kFileDialogWidth = 860;
 constexpr int kFileDialogHeight = 520;
 constexpr int kSideBarWidth = 150;
+
+// Qt's file dialog names each entry's type (its Type column) on the UI thread, for every file of a
+// folder as its model takes the folder in, through its icon provider: a look-up of the name in the
+// MIME database and a stat of the file, each time, which held the window at a folder of thousands
+// of songs. This provider, put in front of the dialog's own, names a regular file's type by its
+// name's suffix, looked up in the MIME database once per suffix; the rest (folders, special files,
+// names without a suffix or whose suffix the database does not know, every icon) is asked of the
+// dialog's own provider, as before.
+class TypeBySuffix final : public QObject, public QAbstractFileIconProvider {
+public:
+    TypeBySuffix(QFileDialog& dialog, QAbstractFileIconProvider* own) : QObject(&dialog), own_(own) {}
+
+    QIcon icon(IconType type) const override { return own_->icon(type); }
+    QIcon icon(const QFileInfo& info) const override { return own_->icon(info); }
+    void setOptions(Options options) override { own_->setOptions(options); }
+    Options options() const override { return own_->options(); }
+
+    QString type(const QFileInfo& info) const override {
+        const QString suffix = info.suffix();
+        if (suffix.isEmpty() || info.fileName().startsWith(QLatin1Char('.')) || !info.isFile())
+            return own_->type(info);
+        QMutexLocker lock(&mutex_); // the model's own thread may ask too
+        auto known = bySuffix_.constFind(suffix);
+        if (known == bySuffix_.constEnd()) {
+            const QMimeType mime =
+                QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + suffix, QMimeDatabase::MatchExtension);
+            known = bySuffix_.insert(suffix, mime.isDefault()           ? QString()
+                                             : mime.comment().isEmpty() ? mime.name()
+                                                                        : mime.comment());
+        }
+        return known->isEmpty() ? own_->type(info) : *known; // by its contents, as the dialog would
+    }
+
+private:
+    QAbstractFileIconProvider* own_; // the dialog's model owns it; the model ends before this
+    mutable QMutex mutex_;
+    mutable QHash<QString, QString> bySuffix_; // "" where the suffix names no type
+};
 
 } // namespace
 
@@ -41,6 +83,9 @@ void StandardDialog(QDialog& dialog, QWidget* owner) {
 
 void StandardDialog(QFileDialog& dialog, QWidget* owner) {
     StandardDialog(static_cast<QDialog&>(dialog), owner);
+    // Made after the dialog's model, so it ends after it.
+    if (QAbstractFileIconProvider* own = dialog.iconProvider())
+        dialog.setIconProvider(new TypeBySuffix(dialog, own));
     QSize size(kFileDialogWidth, kFileDialogHeight);
     if (const QScreen* screen = dialog.screen())
         size = size.boundedTo(screen->availableSize());

@@ -10,6 +10,8 @@
 #include <QColorDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QListView>
 #include <QMessageBox>
@@ -19,6 +21,8 @@
 #include <QTreeView>
 #include <QWindow>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace kelvane::forms;
 
@@ -104,6 +108,41 @@ TEST(DialogLook, AFileDialogOverTheDashboardIsLegible) {
     const QPoint inside = sideBar->viewport()->mapTo(
         &dialog, QPoint(sideBar->viewport()->width() / 2, sideBar->viewport()->height() - 4));
     EXPECT_EQ(image.pixelColor(inside * image.devicePixelRatio()), StandardBase());
+}
+
+// The dialog names each entry's type by a faster way than Qt's own (a file's suffix looked up once),
+// but with the same words: an upper-case suffix, a suffix the MIME database does not know (named by
+// the file's contents), no suffix, a hidden file, a folder and a pipe named like a song.
+TEST(DialogLook, AFileDialogNamesEachTypeAsQtsOwnProviderDoes) {
+    QTemporaryDir folder;
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile file(folder.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write("a.mp3", QByteArray(400, '\0'));
+    write("b.MP3", QByteArray(400, '\0'));
+    write("list.Klvn", "\"/music/a.mp3\"\r\n");
+    write("notes", "plain words\n");
+    write(".hidden.mp3", QByteArray(400, '\0'));
+    ASSERT_TRUE(QDir(folder.path()).mkdir("album.mp3"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath("pipe.mp3")).constData(), 0600), 0);
+
+    DarkOwner owner;
+    QFileDialog dialog(&owner);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFilter(dialog.filter() | QDir::Hidden | QDir::System);
+    StandardDialog(dialog, &owner);
+    ASSERT_TRUE(kelvane::testing::ShowListed(dialog, folder.path()));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    const QModelIndex root = model->index(folder.path());
+    ASSERT_EQ(model->rowCount(root), 7);
+    const QFileIconProvider qts;
+    for (int row = 0; row < model->rowCount(root); ++row) {
+        const QModelIndex entry = model->index(row, 0, root);
+        const QFileInfo info = model->fileInfo(entry);
+        EXPECT_EQ(model->type(entry), qts.type(info)) << info.fileName().toStdString();
+    }
 }
 
 TEST(DialogLook, AMessageBoxOverTheDashboardHasTheStylesButtons) {
